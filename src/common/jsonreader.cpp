@@ -1,0 +1,193 @@
+#include "common/jsonreader.h"
+
+#include <QCborValue>
+#include <QJsonDocument>
+#include <QStringDecoder>
+#include <cmath>
+
+namespace JsonReader {
+
+std::optional<QJsonValue> parse(const QByteArray &text, QString *error)
+{
+    // QJsonDocument replaces broken UTF-8 sequences silently; a document we could not read back
+    // byte for byte is refused instead.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)QString(decoder.decode(text));
+    if (decoder.hasError()) {
+        if (error)
+            *error = QStringLiteral("invalid UTF-8");
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        if (error)
+            *error = parseError.errorString() + QStringLiteral(" at offset ")
+                     + QString::number(parseError.offset);
+        return std::nullopt;
+    }
+    if (document.isObject())
+        return QJsonValue(document.object());
+    if (document.isArray())
+        return QJsonValue(document.array());
+    if (error)
+        *error = QStringLiteral("no object or array at the top level");
+    return std::nullopt;
+}
+
+std::optional<qint64> toInteger(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const QCborValue cbor = QCborValue::fromJsonValue(value);
+    if (cbor.isInteger())
+        return cbor.toInteger();
+    const double d = value.toDouble();
+    // 2^63 itself does not fit; everything below it that is integral does.
+    if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0
+        && d < 9223372036854775808.0)
+        return static_cast<qint64>(d);
+    return std::nullopt;
+}
+
+ObjectReader::ObjectReader(const QJsonValue &value, QString where)
+    : m_where(std::move(where))
+{
+    if (value.isObject())
+        m_object = value.toObject();
+    else
+        m_error = m_where + QStringLiteral(": expected an object");
+}
+
+void ObjectReader::fail(const QString &message)
+{
+    if (m_error.isEmpty())
+        m_error = m_where + QStringLiteral(": ") + message;
+}
+
+void ObjectReader::typeError(const QString &key, const char *expected)
+{
+    fail(QStringLiteral("\"%1\" is not %2").arg(key, QLatin1String(expected)));
+}
+
+std::optional<QJsonValue> ObjectReader::present(const QString &key)
+{
+    const QJsonValue value = m_object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    return value;
+}
+
+QJsonValue ObjectReader::required(const QString &key)
+{
+    const auto value = present(key);
+    if (!value) {
+        fail(QStringLiteral("\"%1\" is missing").arg(key));
+        return {};
+    }
+    return *value;
+}
+
+QString ObjectReader::string(const QString &key)
+{
+    const QJsonValue value = required(key);
+    if (!value.isUndefined() && !value.isString())
+        typeError(key, "a string");
+    return value.toString();
+}
+
+bool ObjectReader::boolean(const QString &key)
+{
+    const QJsonValue value = required(key);
+    if (!value.isUndefined() && !value.isBool())
+        typeError(key, "a boolean");
+    return value.toBool();
+}
+
+qint64 ObjectReader::integer(const QString &key)
+{
+    const QJsonValue value = required(key);
+    if (value.isUndefined())
+        return 0;
+    const auto number = toInteger(value);
+    if (!number)
+        typeError(key, "an integer");
+    return number.value_or(0);
+}
+
+QJsonArray ObjectReader::array(const QString &key)
+{
+    const QJsonValue value = required(key);
+    if (!value.isUndefined() && !value.isArray())
+        typeError(key, "an array");
+    return value.toArray();
+}
+
+QJsonValue ObjectReader::objectValue(const QString &key)
+{
+    const QJsonValue value = required(key);
+    if (!value.isUndefined() && !value.isObject())
+        typeError(key, "an object");
+    return value;
+}
+
+std::optional<QString> ObjectReader::optionalString(const QString &key)
+{
+    const auto value = present(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isString()) {
+        typeError(key, "a string");
+        return std::nullopt;
+    }
+    return value->toString();
+}
+
+std::optional<bool> ObjectReader::optionalBoolean(const QString &key)
+{
+    const auto value = present(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isBool()) {
+        typeError(key, "a boolean");
+        return std::nullopt;
+    }
+    return value->toBool();
+}
+
+std::optional<qint64> ObjectReader::optionalInteger(const QString &key)
+{
+    const auto value = present(key);
+    if (!value)
+        return std::nullopt;
+    const auto number = toInteger(*value);
+    if (!number)
+        typeError(key, "an integer");
+    return number;
+}
+
+std::optional<double> ObjectReader::optionalDouble(const QString &key)
+{
+    const auto value = present(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isDouble()) {
+        typeError(key, "a number");
+        return std::nullopt;
+    }
+    return value->toDouble();
+}
+
+std::optional<QJsonValue> ObjectReader::optionalObject(const QString &key)
+{
+    const auto value = present(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isObject()) {
+        typeError(key, "an object");
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace JsonReader

@@ -1,0 +1,15 @@
+#include "core/gitmonitor.h"
+
+GitMonitor &GitMonitor::shared()
+{
+    static GitMonitor *instance = new GitMonitor;
+    return *instance;
+}
+
+void GitMonitor::start()
+{
+}
+
+void GitMonitor::refresh(const QList<LaunchItem> &)
+{
+}

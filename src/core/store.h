@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/launchitem.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+#include <QUuid>
+#include <optional>
+
+// The single owner of the entries and groups. Every change is saved at once: there is no save
+// on quit. After each save the widget feed is written and a git refresh is requested. Every
+// entry's hot key is kept in step with the entries. Main thread only.
+class Store : public QObject
+{
+    Q_OBJECT
+public:
+    // Loads the store file at `filePath` (see load order in the constructor's definition).
+    explicit Store(const QString &filePath, QObject *parent = nullptr);
+
+    // The process-wide store at the default location, made on first use and never destroyed.
+    static Store &shared();
+
+    // ~/.local/share/Zandrit/items.json, following XDG_DATA_HOME.
+    static QString defaultFilePath();
+
+    const QString &filePath() const { return m_filePath; }
+
+    const QList<LaunchItem> &items() const { return m_items; }
+    // Replaces the whole list (also with an equal one), re-binds hot keys and persists.
+    void setItems(const QList<LaunchItem> &items);
+
+    const QList<ItemGroup> &groups() const { return m_groups; }
+    // Replaces the whole list (also with an equal one) and persists.
+    void setGroups(const QList<ItemGroup> &groups);
+
+    // The first group whose id is the entry's group id; nothing when there is none.
+    std::optional<ItemGroup> group(const LaunchItem &item) const;
+
+    // Ungroups the group's entries, then removes the group; saves twice.
+    void removeGroup(const QUuid &id);
+
+    // Appends one new entry per file URL whose path no entry has yet, in one assignment.
+    // Returns the new entries (empty: nothing was saved).
+    QList<LaunchItem> add(const QList<QUrl> &urls);
+
+    // add(), then one notification about the outcome.
+    void addAndNotify(const QList<QUrl> &urls);
+
+    // Tells observers to redraw (branches or git counts changed) and rewrites the widget feed,
+    // without saving.
+    void branchesDidChange();
+
+    // The hot-key name of an entry: "item-" and its upper-case id.
+    static QString shortcutName(const QUuid &id);
+
+Q_SIGNALS:
+    // After each change of either list, and after branchesDidChange().
+    void changed();
+
+private:
+    void load();
+    void setAsideUnreadable();
+    void registerShortcuts();
+    void persist();
+    void save();
+
+    QString m_filePath;
+    QList<LaunchItem> m_items;
+    QList<ItemGroup> m_groups;
+    QSet<QUuid> m_registered;
+    // Set when an unreadable store file could not be copied aside: it is then never replaced.
+    bool m_saveBlocked = false;
+};

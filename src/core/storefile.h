@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/launchitem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The store file "items.json": layout 2 (an object with "groups", "items" and "version") is
+// written; layout 1 (a bare array of entries) is still read.
+namespace StoreFile {
+
+struct Contents
+{
+    int layout = 2;
+    QList<ItemGroup> groups;
+    QList<LaunchItem> items;
+};
+
+// Layout 2, pretty-printed with sorted keys and every "/" escaped.
+QByteArray encode(const QList<ItemGroup> &groups, const QList<LaunchItem> &items);
+
+// Tries layout 2, then layout 1. Any error anywhere makes the document unreadable in that
+// layout; nothing is loaded in part. On failure returns nothing and the reason in `error`.
+std::optional<Contents> decode(const QByteArray &text, QString *error = nullptr);
+
+} // namespace StoreFile

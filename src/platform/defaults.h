@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QSettings;
+
+// Platform values that the rest of Zandrit treats as constants. All paths honour HOME and the
+// XDG variables, so a test can isolate a whole run in a temporary folder.
+namespace Defaults {
+
+// The terminal a new entry uses: /usr/bin/x-terminal-emulator where it exists, else the first
+// known terminal on PATH, else the x-terminal-emulator path (which then fails visibly at launch).
+// Looked up once per process.
+QString terminalAppPath();
+
+// The folder for the application's data files ($XDG_DATA_HOME, ~/.local/share).
+QString applicationSupportPath();
+
+// The user's temporary folder ($TMPDIR, else /tmp).
+QString temporaryPath();
+
+// The application's settings file ($XDG_CONFIG_HOME/Zandrit/Zandrit.conf). The caller owns it.
+QSettings *newSettings();
+
+} // namespace Defaults

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/keycombo.h"
+#include "platform/service.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Named system-wide keyboard shortcuts. A name ("item-<UUID>") maps to at most one KeyCombo,
+// kept across launches in the application's settings.
+class HotKeyService
+{
+public:
+    virtual ~HotKeyService() = default;
+
+    // The shortcut stored for `name`, or nothing.
+    virtual std::optional<KeyCombo> shortcut(const QString &name) const = 0;
+
+    // Stores `combo` under `name` and makes its hot key active with that combination; nothing
+    // removes the stored value and deactivates the hot key.
+    virtual void setShortcut(const std::optional<KeyCombo> &combo, const QString &name) = 0;
+
+    // For each name removes the stored value and deactivates its hot key.
+    virtual void reset(const QStringList &names) = 0;
+
+    // Adds a handler that runs on the main thread each time the combination of `name` is
+    // released while its hot key is active. Handlers of one name accumulate.
+    virtual void onKeyUp(const QString &name, std::function<void()> handler) = 0;
+
+    static HotKeyService &shared() { return Service<HotKeyService>::shared(); }
+    static std::unique_ptr<HotKeyService> createDefault();
+};

@@ -1,0 +1,92 @@
+#include "platform/storedhotkeys.h"
+
+#include "platform/defaults.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+namespace {
+
+const QString group = QStringLiteral("shortcuts");
+
+QString encode(const KeyCombo &combo)
+{
+    const QJsonObject object{{QStringLiteral("carbonKeyCode"), combo.carbonKeyCode},
+                             {QStringLiteral("carbonModifiers"), combo.carbonModifiers}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+std::optional<KeyCombo> decode(const QString &text)
+{
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonValue code = object.value(QStringLiteral("carbonKeyCode"));
+    const QJsonValue modifiers = object.value(QStringLiteral("carbonModifiers"));
+    if (!code.isDouble() || !modifiers.isDouble())
+        return std::nullopt;
+    return KeyCombo{code.toInt(), modifiers.toInt()};
+}
+
+} // namespace
+
+StoredHotKeys::StoredHotKeys()
+    : m_settings(Defaults::newSettings())
+{
+}
+
+StoredHotKeys::~StoredHotKeys() = default;
+
+std::optional<KeyCombo> StoredHotKeys::shortcut(const QString &name) const
+{
+    const QVariant value = m_settings->value(group + QLatin1Char('/') + name);
+    if (!value.isValid())
+        return std::nullopt;
+    return decode(value.toString());
+}
+
+void StoredHotKeys::setShortcut(const std::optional<KeyCombo> &combo, const QString &name)
+{
+    const QString key = group + QLatin1Char('/') + name;
+    if (combo)
+        m_settings->setValue(key, encode(*combo));
+    else
+        m_settings->remove(key);
+    m_settings->sync();
+    apply(name, combo);
+}
+
+void StoredHotKeys::reset(const QStringList &names)
+{
+    for (const QString &name : names)
+        setShortcut(std::nullopt, name);
+}
+
+void StoredHotKeys::onKeyUp(const QString &name, std::function<void()> handler)
+{
+    m_handlers[name].append(std::move(handler));
+}
+
+void StoredHotKeys::fireKeyUp(const QString &name) const
+{
+    // Copy first: a handler may add handlers.
+    const QList<std::function<void()>> handlers = m_handlers.value(name);
+    for (const auto &handler : handlers)
+        handler();
+}
+
+void StoredHotKeys::apply(const QString &, const std::optional<KeyCombo> &)
+{
+}
+
+QList<std::pair<QString, KeyCombo>> StoredHotKeys::storedShortcuts() const
+{
+    QList<std::pair<QString, KeyCombo>> result;
+    m_settings->beginGroup(group);
+    const QStringList names = m_settings->childKeys();
+    m_settings->endGroup();
+    for (const QString &name : names) {
+        if (const auto combo = shortcut(name))
+            result.append({name, *combo});
+    }
+    return result;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/hotkeyservice.h"
+
+#include <QHash>
+#include <QList>
+#include <memory>
+
+class QSettings;
+
+// The part of the hot-key service that every desktop shares: the named shortcuts kept in the
+// application's settings (group "shortcuts", one JSON object per name) and the key-up handlers.
+// Subclasses activate and deactivate the system-wide keys; this class alone keeps the values
+// and activates nothing.
+class StoredHotKeys : public HotKeyService
+{
+public:
+    StoredHotKeys();
+    ~StoredHotKeys() override;
+
+    std::optional<KeyCombo> shortcut(const QString &name) const override;
+    void setShortcut(const std::optional<KeyCombo> &combo, const QString &name) override;
+    void reset(const QStringList &names) override;
+    void onKeyUp(const QString &name, std::function<void()> handler) override;
+
+    // Runs the handlers of `name` in the order they were added. Main thread.
+    void fireKeyUp(const QString &name) const;
+
+protected:
+    // Called after a value was stored; `combo` is the new value (nothing: deactivate).
+    virtual void apply(const QString &name, const std::optional<KeyCombo> &combo);
+
+    // Every stored name with its value, for activating them all at start.
+    QList<std::pair<QString, KeyCombo>> storedShortcuts() const;
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+    QHash<QString, QList<std::function<void()>>> m_handlers;
+};

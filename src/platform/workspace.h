@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/service.h"
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+// Opening applications, files and URLs the way the desktop does.
+class Workspace
+{
+public:
+    // Receives an empty text on success, else a readable description of why it failed.
+    // Always called on the main thread, after the opening call has returned.
+    using Completion = std::function<void(const QString &error)>;
+
+    virtual ~Workspace() = default;
+
+    // Whether `path` is an application: a desktop entry of Type=Application or an AppImage.
+    virtual bool isApplication(const QString &path) const = 0;
+
+    // The name to show for the application at `path`: a desktop entry's (localised) Name, else
+    // the file name without its extension.
+    virtual QString applicationName(const QString &path) const = 0;
+
+    // Starts the application at `appPath` (desktop entry, AppImage or executable), detached.
+    virtual void openApplication(const QString &appPath, Completion done) = 0;
+
+    // Opens a file or folder with its default application; the outcome is not reported.
+    virtual void openFile(const QString &path) = 0;
+
+    // Opens a URL with the desktop's handler for its scheme; the outcome is not reported.
+    virtual void openUrl(const QUrl &url) = 0;
+
+    // Opens `filePath` with the terminal application at `terminalPath` (its executable or its
+    // desktop entry), which runs it.
+    virtual void openInTerminal(const QString &filePath, const QString &terminalPath,
+                                Completion done) = 0;
+
+    static Workspace &shared() { return Service<Workspace>::shared(); }
+    static std::unique_ptr<Workspace> createDefault();
+};
