@@ -1,12 +1,6 @@
-#include "core/store.h"
-
-#include <QApplication>
+#include "app/zandritapp.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zandrit"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    Store::shared();
-    return app.exec();
+    return ZandritApp::run(argc, argv);
 }
