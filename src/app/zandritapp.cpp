@@ -1,6 +1,7 @@
 #include "app/zandritapp.h"
 
-#include "core/appdelegate.h"
+#include "app/appdelegate.h"
+#include "app/scenes.h"
 #include "core/store.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 ZandritApp::ZandritApp()
     : m_appDelegate(std::make_unique<AppDelegate>())
     , m_store(&Store::shared())
+    , m_scenes(std::make_unique<Scenes>(*m_store))
 {
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 class AppDelegate;
+class Scenes;
 class Store;
 
 // The composition root: makes the single instances in start-up order and wires them together.
@@ -21,4 +22,5 @@ private:
     // Members in start-up order.
     std::unique_ptr<AppDelegate> m_appDelegate;
     Store *m_store = nullptr;
+    std::unique_ptr<Scenes> m_scenes;
 };

@@ -1,4 +1,4 @@
-#include "core/appdelegate.h"
+#include "app/appdelegate.h"
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
