@@ -13,3 +13,8 @@ void GitMonitor::start()
 void GitMonitor::refresh(const QList<LaunchItem> &)
 {
 }
+
+QString LaunchItem::gitSummary() const
+{
+    return {};
+}

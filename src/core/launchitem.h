@@ -50,6 +50,14 @@ struct LaunchItem
     // The path whose icon stands for the entry.
     QString iconSourcePath() const;
 
+    // The git branch of the entry's folder, read from the repository now; nothing when the
+    // entry has no folder or the folder is in no repository. (Defined with the git probe.)
+    std::optional<QString> branch() const;
+
+    // The git monitor's last counts for the entry's folder as text ("●3 ↑1 ↓2"); empty when
+    // there are none. (Defined with the git monitor.)
+    QString gitSummary() const;
+
     friend bool operator==(const LaunchItem &, const LaunchItem &) = default;
 };
 
