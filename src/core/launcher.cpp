@@ -1,13 +1,23 @@
 #include "core/launcher.h"
 
+#include "common/atomicfile.h"
+#include "common/uuidtext.h"
 #include "platform/alerts.h"
+#include "platform/defaults.h"
 #include "platform/workspace.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QUuid>
+#include <optional>
+#include <unistd.h>
 
 namespace Launcher {
 namespace {
+
+constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 void fail(const LaunchItem &item, const QString &reason)
 {
@@ -16,22 +26,145 @@ void fail(const LaunchItem &item, const QString &reason)
         reason);
 }
 
+// Whether anything is at `path`, a symbolic link that leads nowhere included.
+bool existsAt(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// `path` with a leading "~" or "~/" replaced by the user's home folder.
+QString expandTilde(const QString &path)
+{
+    if (path == QLatin1String("~"))
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+// The folder of the scripts, made when missing. The temporary folder may be shared with other
+// users (/tmp), so the folder must be a real folder of this user that nobody else can write
+// into; otherwise another user could swap a script before the terminal runs it.
+std::optional<QString> scriptFolder(QString *error)
+{
+    const QString folder = Defaults::temporaryPath() + QStringLiteral("/Zandrit");
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (!QDir().mkpath(parent)) {
+        *error = QCoreApplication::translate("Zandrit", "Ordner kann nicht angelegt werden:\n%1")
+                     .arg(parent);
+        return std::nullopt;
+    }
+    QDir().mkdir(folder, ownerOnly);
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid()) {
+        *error = QCoreApplication::translate("Zandrit", "Ordner kann nicht angelegt werden:\n%1")
+                     .arg(folder);
+        return std::nullopt;
+    }
+    QFile handle(folder);
+    if (!handle.setPermissions(ownerOnly)) {
+        *error = QStringLiteral("%1:\n%2").arg(folder, handle.errorString());
+        return std::nullopt;
+    }
+    return folder;
+}
+
+// The script's lines, each ending in a line feed.
+QByteArray scriptText(const QString &dir, const QString &command)
+{
+    QStringList lines;
+    lines << QStringLiteral("#!") + Defaults::scriptInterpreter() + QStringLiteral(" -il");
+    lines << QStringLiteral("rm -- \"$0\"");
+    if (!dir.isEmpty()) {
+        QString quoted = dir;
+        quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+        lines << QStringLiteral("cd '") + quoted + QStringLiteral("' || exit 1");
+    }
+    lines << QStringLiteral("clear");
+    if (!command.trimmed().isEmpty())
+        lines << command;
+    lines << QStringLiteral("exec \"$SHELL\" -l");
+    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+// Writes a new self-deleting script that changes into `dir` (when not empty) and runs
+// `command`; its path, or nothing with `error` set.
+std::optional<QString> writeScript(const QString &dir, const QString &command, QString *error)
+{
+    const std::optional<QString> folder = scriptFolder(error);
+    if (!folder)
+        return std::nullopt;
+    const QString path = *folder + QLatin1Char('/') + UuidText::format(QUuid::createUuid())
+                         + QStringLiteral(".command");
+    if (!AtomicFile::write(path, scriptText(dir, command), error))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.setPermissions(ownerOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    return path;
+}
+
+// The completion of a workspace call: an error becomes the entry's alert.
+Workspace::Completion failOnError(const LaunchItem &item)
+{
+    return [item](const QString &error) {
+        if (!error.isEmpty())
+            fail(item, error);
+    };
+}
+
+void runApplication(const LaunchItem &item)
+{
+    if (!existsAt(item.appPath)) {
+        fail(item, QCoreApplication::translate("Zandrit", "Programm nicht gefunden:\n%1")
+                       .arg(item.appPath));
+        return;
+    }
+    Workspace::shared().openApplication(item.appPath, failOnError(item));
+}
+
+void runFile(const LaunchItem &item)
+{
+    if (!existsAt(item.filePath)) {
+        fail(item, QCoreApplication::translate("Zandrit", "Datei oder Ordner nicht gefunden:\n%1")
+                       .arg(item.filePath));
+        return;
+    }
+    Workspace::shared().openFile(item.filePath);
+}
+
+void runTerminal(const LaunchItem &item)
+{
+    if (!existsAt(item.terminalAppPath)) {
+        fail(item, QCoreApplication::translate("Zandrit", "Terminal-Programm nicht gefunden:\n%1")
+                       .arg(item.terminalAppPath));
+        return;
+    }
+    const QString dir = expandTilde(item.workingDirectory);
+    if (!dir.isEmpty() && !QFileInfo(dir).isDir()) {
+        fail(item, QCoreApplication::translate("Zandrit", "Ordner nicht gefunden:\n%1").arg(dir));
+        return;
+    }
+    QString error;
+    const std::optional<QString> script = writeScript(dir, item.command, &error);
+    if (!script) {
+        fail(item, error);
+        return;
+    }
+    Workspace::shared().openInTerminal(*script, item.terminalAppPath, failOnError(item));
+}
+
 } // namespace
 
 void run(const LaunchItem &item)
 {
     switch (item.kind) {
-    case LaunchKind::File:
-        if (!QFileInfo::exists(item.filePath)) {
-            fail(item, QCoreApplication::translate("Zandrit", "Datei oder Ordner nicht gefunden:\n%1")
-                           .arg(item.filePath));
-            return;
-        }
-        Workspace::shared().openFile(item.filePath);
-        return;
-    case LaunchKind::Application:
-    case LaunchKind::Terminal:
-        return;
+    case LaunchKind::Application: runApplication(item); return;
+    case LaunchKind::File: runFile(item); return;
+    case LaunchKind::Terminal: runTerminal(item); return;
     }
 }
 

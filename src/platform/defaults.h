@@ -16,6 +16,10 @@ QString terminalAppPath();
 // The folder for the application's data files ($XDG_DATA_HOME, ~/.local/share).
 QString applicationSupportPath();
 
+// The interpreter of the command scripts, used as "#!<interpreter> -il": /bin/zsh when it
+// exists, else /bin/bash.
+QString scriptInterpreter();
+
 // The user's temporary folder ($TMPDIR, else /tmp).
 QString temporaryPath();
 

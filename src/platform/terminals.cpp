@@ -1,13 +1,30 @@
 #include "platform/terminals.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace Terminals {
+namespace {
+
+// `path` as one word for a terminal that splits its command line the way a shell does: as it is
+// when nothing in it would be split or unquoted, else in single quotes.
+QString quotedForResplitting(const QString &path)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_/.,:+@%=-]+$"));
+    if (plain.match(path).hasMatch())
+        return path;
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+} // namespace
 
 const QList<Terminal> &known()
 {
-    // xfce4-terminal and mate-terminal read the value of -e as a command line and split it at
-    // blanks; their -x takes the rest of the arguments as they are.
+    // xfce4-terminal, mate-terminal and terminator read the value of -e as a command line and
+    // split it at blanks; their -x takes the rest of the arguments as they are. lxterminal and
+    // tilix split the text after -e the way a shell would, so the path is quoted for them.
     static const QList<Terminal> table = {
         {QStringLiteral("x-terminal-emulator"), {QStringLiteral("-e")}},
         {QStringLiteral("gnome-terminal"), {QStringLiteral("--")}},
@@ -20,9 +37,9 @@ const QList<Terminal> &known()
         {QStringLiteral("kitty"), {}},
         {QStringLiteral("foot"), {}},
         {QStringLiteral("wezterm"), {QStringLiteral("start"), QStringLiteral("--")}},
-        {QStringLiteral("tilix"), {QStringLiteral("-e")}},
+        {QStringLiteral("tilix"), {QStringLiteral("-e")}, true},
         {QStringLiteral("terminator"), {QStringLiteral("-x")}},
-        {QStringLiteral("lxterminal"), {QStringLiteral("-e")}},
+        {QStringLiteral("lxterminal"), {QStringLiteral("-e")}, true},
         {QStringLiteral("qterminal"), {QStringLiteral("-e")}},
         {QStringLiteral("urxvt"), {QStringLiteral("-e")}},
         {QStringLiteral("st"), {QStringLiteral("-e")}},
@@ -43,9 +60,22 @@ std::optional<Terminal> find(const QString &programName)
 QStringList argumentsToRun(const QString &programName, const QString &script)
 {
     const auto terminal = find(QFileInfo(programName).fileName());
-    QStringList args = terminal ? terminal->runArgs : QStringList{QStringLiteral("-e")};
-    args << script;
+    if (!terminal)
+        return {QStringLiteral("-e"), script};
+    QStringList args = terminal->runArgs;
+    args << (terminal->resplitsCommand ? quotedForResplitting(script) : script);
     return args;
+}
+
+QString programName(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString target = QFileInfo(info.canonicalFilePath()).fileName();
+        if (!target.isEmpty() && find(target))
+            return target;
+    }
+    return info.fileName();
 }
 
 } // namespace Terminals

@@ -5,13 +5,17 @@
 #include <optional>
 
 // Terminal emulators and how each is told to run one program: the arguments that go before
-// the program's path. The program is always passed as one argument of its own.
+// the program's path. The program's path is always handed over as one argument of its own and
+// never passes through a shell.
 namespace Terminals {
 
 struct Terminal
 {
-    QString program;      // executable name, for example "konsole"
-    QStringList runArgs;  // arguments before the program to run, for example {"-e"}
+    QString program;     // executable name, for example "konsole"
+    QStringList runArgs; // arguments before the program to run, for example {"-e"}
+    // The terminal joins what follows its option into one command line and splits that again
+    // at blanks and quotes, so a path with such characters has to arrive quoted.
+    bool resplitsCommand = false;
 };
 
 // Every terminal Zandrit knows, in the order in which a default is looked for.
@@ -20,8 +24,14 @@ const QList<Terminal> &known();
 // The terminal whose executable is named `programName` (no folder); nothing when unknown.
 std::optional<Terminal> find(const QString &programName);
 
-// The argument list that makes `terminal` run `script`. An unknown terminal gets "-e", which
-// the Debian x-terminal-emulator convention asks every terminal to accept.
+// The argument list that makes the terminal named `programName` (a file name; a folder in front
+// is ignored) run the program at `script`. An unknown terminal gets "-e", which the Debian
+// x-terminal-emulator convention asks every terminal to accept.
 QStringList argumentsToRun(const QString &programName, const QString &script);
+
+// The name under which the terminal executable at `path` is looked up in the table: the name of
+// the file that a symbolic link leads to when that one is known (x-terminal-emulator pointing at
+// gnome-terminal), else the file name of `path` itself.
+QString programName(const QString &path);
 
 } // namespace Terminals

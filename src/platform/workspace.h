@@ -24,7 +24,10 @@ public:
     // the file name without its extension.
     virtual QString applicationName(const QString &path) const = 0;
 
-    // Starts the application at `appPath` (desktop entry, AppImage or executable), detached.
+    // Starts the application at `appPath` detached: a desktop entry through GIO (its Exec line,
+    // field codes, Path, Terminal and D-Bus activation as the desktop does it), else the file as
+    // a program without arguments. Never through a shell. `done` gets an error when the program
+    // is missing, not executable, the entry is malformed or the start fails.
     virtual void openApplication(const QString &appPath, Completion done) = 0;
 
     // Opens a file or folder with its default application; the outcome is not reported.
@@ -34,7 +37,9 @@ public:
     virtual void openUrl(const QUrl &url) = 0;
 
     // Opens `filePath` with the terminal application at `terminalPath` (its executable or its
-    // desktop entry), which runs it.
+    // desktop entry), which runs it: the terminal is started detached with its option for
+    // running a program and `filePath` as one argument, never through a shell. `done` gets an
+    // error when the terminal cannot be started.
     virtual void openInTerminal(const QString &filePath, const QString &terminalPath,
                                 Completion done) = 0;
 

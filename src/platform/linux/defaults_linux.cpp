@@ -30,6 +30,12 @@ QString applicationSupportPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+QString scriptInterpreter()
+{
+    const QString zsh = QStringLiteral("/bin/zsh");
+    return QFileInfo::exists(zsh) ? zsh : QStringLiteral("/bin/bash");
+}
+
 QString temporaryPath()
 {
     return QDir::tempPath();

@@ -1,14 +1,50 @@
 #include "platform/workspace.h"
 
+#include "platform/terminals.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 // GLib's headers use "signals" as an identifier, which Qt defines as a macro.
 #pragma push_macro("signals")
 #undef signals
+#include <gio/gdesktopappinfo.h>
 #include <glib.h>
 #pragma pop_macro("signals")
 
 namespace {
+
+struct GObjectUnref
+{
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using DesktopAppInfo = std::unique_ptr<GDesktopAppInfo, GObjectUnref>;
+
+struct KeyFileFree
+{
+    void operator()(GKeyFile *file) const { g_key_file_free(file); }
+};
+using KeyFile = std::unique_ptr<GKeyFile, KeyFileFree>;
+
+// A GLib string as a QString; frees it.
+QString takeString(gchar *text)
+{
+    const QString result = QString::fromUtf8(text);
+    g_free(text);
+    return result;
+}
+
+// A GError's message; frees it.
+QString takeMessage(GError *error)
+{
+    const QString message = QString::fromUtf8(error->message);
+    g_error_free(error);
+    return message;
+}
 
 bool isDesktopEntryPath(const QString &path)
 {
@@ -39,6 +75,131 @@ GKeyFile *loadApplicationEntry(const QString &path)
         return nullptr;
     }
     return file;
+}
+
+// Why the program file at `path` cannot be run; empty when it can.
+QString fileProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return QCoreApplication::translate("Zandrit", "Programm nicht gefunden:\n%1").arg(path);
+    if (!info.exists() || info.isDir() || !info.isExecutable())
+        return QCoreApplication::translate("Zandrit", "Keine ausführbare Datei:\n%1").arg(path);
+    return {};
+}
+
+// Why the program of a desktop entry (a path, or a bare name looked up on PATH) cannot be run.
+QString commandProblem(const QString &command)
+{
+    if (command.contains(QLatin1Char('/')))
+        return fileProblem(command);
+    if (QStandardPaths::findExecutable(command).isEmpty())
+        return QCoreApplication::translate("Zandrit", "Programm nicht gefunden:\n%1").arg(command);
+    return {};
+}
+
+// Why GIO would not load the desktop entry at `path`. GIO itself only answers "no", so the
+// entry is read again with GLib's key file and shell-word functions to name the cause.
+QString desktopEntryProblem(const QString &path)
+{
+    const KeyFile file(g_key_file_new());
+    const QByteArray local = QFile::encodeName(path);
+    GError *error = nullptr;
+    if (!g_key_file_load_from_file(file.get(), local.constData(), G_KEY_FILE_NONE, &error))
+        return QStringLiteral("%1:\n%2").arg(path, takeMessage(error));
+    const QString type = takeString(g_key_file_get_string(
+        file.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr));
+    if (type != QLatin1String(G_KEY_FILE_DESKTOP_TYPE_APPLICATION))
+        return QCoreApplication::translate("Zandrit", "Kein Programm-Eintrag:\n%1").arg(path);
+    const QString tryExec = takeString(g_key_file_get_string(
+        file.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, nullptr));
+    if (!tryExec.isEmpty()) {
+        if (const QString problem = commandProblem(tryExec); !problem.isEmpty())
+            return problem;
+    }
+    gchar *exec = g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
+                                        G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr);
+    if (exec) {
+        gchar **argv = nullptr;
+        const bool parsed = g_shell_parse_argv(exec, nullptr, &argv, &error);
+        g_free(exec);
+        if (!parsed)
+            return QStringLiteral("%1:\n%2").arg(path, takeMessage(error));
+        const QString program = QString::fromUtf8(argv[0]);
+        g_strfreev(argv);
+        if (const QString problem = commandProblem(program); !problem.isEmpty())
+            return problem;
+    }
+    return QCoreApplication::translate("Zandrit", "Der Programm-Eintrag kann nicht gestartet "
+                                                  "werden:\n%1")
+        .arg(path);
+}
+
+// The application described by the desktop entry at `path`, or the reason why there is none.
+DesktopAppInfo loadDesktopApp(const QString &path, QString *problem)
+{
+    const QByteArray local = QFile::encodeName(path);
+    DesktopAppInfo info(g_desktop_app_info_new_from_filename(local.constData()));
+    if (!info)
+        *problem = desktopEntryProblem(path);
+    return info;
+}
+
+// Starts the program file at `program` with `arguments`, detached; the reason when it cannot be
+// started.
+QString startDetached(const QString &program, const QStringList &arguments)
+{
+    if (const QString problem = fileProblem(program); !problem.isEmpty())
+        return problem;
+    QProcess process;
+    // Absolute, so that a bare file name is never looked up on PATH instead.
+    process.setProgram(QFileInfo(program).absoluteFilePath());
+    process.setArguments(arguments);
+    if (!process.startDetached())
+        return QStringLiteral("%1:\n%2").arg(program, process.errorString());
+    return {};
+}
+
+QString launchDesktopEntry(const QString &path)
+{
+    QString problem;
+    const DesktopAppInfo info = loadDesktopApp(path, &problem);
+    if (!info)
+        return problem;
+    GError *error = nullptr;
+    if (!g_app_info_launch_uris(G_APP_INFO(info.get()), nullptr, nullptr, &error))
+        return QStringLiteral("%1:\n%2").arg(path, takeMessage(error));
+    return {};
+}
+
+// The terminal executable that `terminalPath` stands for: itself, or for a desktop entry the
+// program of its Exec line found on PATH.
+QString terminalProgram(const QString &terminalPath, QString *problem)
+{
+    if (!isDesktopEntryPath(terminalPath))
+        return terminalPath;
+    const DesktopAppInfo info = loadDesktopApp(terminalPath, problem);
+    if (!info)
+        return {};
+    const QString executable = QString::fromUtf8(g_app_info_get_executable(G_APP_INFO(info.get())));
+    const QString found = executable.contains(QLatin1Char('/'))
+                              ? executable
+                              : QStandardPaths::findExecutable(executable);
+    if (found.isEmpty()) {
+        *problem = QCoreApplication::translate("Zandrit", "Terminal-Programm nicht gefunden:\n%1")
+                       .arg(executable.isEmpty() ? terminalPath : executable);
+        return {};
+    }
+    return found;
+}
+
+// Hands `error` to `done` on the main thread once the current call has returned.
+void complete(const Workspace::Completion &done, const QString &error)
+{
+    if (!done)
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [done, error] { done(error); }, Qt::QueuedConnection);
 }
 
 class LinuxWorkspace final : public Workspace
@@ -72,16 +233,29 @@ public:
 
     void openApplication(const QString &appPath, Completion done) override
     {
-        done(QStringLiteral("Not available yet: %1").arg(appPath));
+        complete(done, isDesktopEntryPath(appPath) ? launchDesktopEntry(appPath)
+                                                   : startDetached(appPath, {}));
     }
 
-    void openFile(const QString &) override {}
-
-    void openUrl(const QUrl &) override {}
-
-    void openInTerminal(const QString &, const QString &terminalPath, Completion done) override
+    void openFile(const QString &path) override
     {
-        done(QStringLiteral("Not available yet: %1").arg(terminalPath));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+
+    void openUrl(const QUrl &url) override { QDesktopServices::openUrl(url); }
+
+    void openInTerminal(const QString &filePath, const QString &terminalPath,
+                        Completion done) override
+    {
+        QString problem;
+        const QString program = terminalProgram(terminalPath, &problem);
+        if (program.isEmpty()) {
+            complete(done, problem);
+            return;
+        }
+        const QStringList arguments = Terminals::argumentsToRun(
+            Terminals::programName(program), filePath);
+        complete(done, startDetached(program, arguments));
     }
 };
 
