@@ -1,7 +1,7 @@
 // Random feeds survive encoding and decoding unchanged, including the extreme 64-bit integers and
 // floating-point values and texts that need escaping.
 
-#include "shared/widgetdata.h"
+#include "support/widgetrecords.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -178,15 +178,10 @@ private Q_SLOTS:
             QVERIFY2(decoded, qPrintable(QStringLiteral("feed %1: %2\n%3")
                                              .arg(i)
                                              .arg(error, QString::fromUtf8(*encoded))));
-            const bool same = decoded->groups == data.groups && decoded->items == data.items
-                              && decoded->status == data.status
-                              && decoded->showDisk == data.showDisk
-                              && decoded->showNetwork == data.showNetwork;
-            QVERIFY2(same, qPrintable(QStringLiteral("feed %1 changed:\n%2\n%3")
-                                          .arg(i)
-                                          .arg(QString::fromUtf8(*encoded),
-                                               QString::fromUtf8(decoded->encode().value_or(
-                                                   "<not encodable>")))));
+            QVERIFY2(WidgetRecords::sameData(*decoded, data),
+                     QByteArray("feed " + QByteArray::number(i) + " changed:"
+                                + WidgetRecords::describe(*decoded, data))
+                         .constData());
             // Writing what was read gives the same bytes again.
             QCOMPARE(decoded->encode().value_or(QByteArray()), *encoded);
         }

@@ -122,7 +122,8 @@ private Q_SLOTS:
             TestHome::writeFile(home.dataHome(), "not a folder");
         } else if (blocker == QLatin1String("data-below-file")) {
             TestHome::writeFile(home.path() + QStringLiteral("/blocker"), "not a folder");
-            qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/blocker/data")));
+            const QString below = home.path() + QStringLiteral("/blocker/data");
+            qputenv("XDG_DATA_HOME", QFile::encodeName(below));
         } else {
             TestHome::writeFile(containerPath(home), "not a folder");
         }
@@ -312,7 +313,8 @@ private Q_SLOTS:
         QTest::newRow("all of a group") << allURL(groupA) << "zandrit://all?group=" + groupA
                                         << "all" << QStringList{""} << groupA;
         QTest::newRow("all, id needing encoding")
-            << allURL(QStringLiteral("a&b=c+d e#f%")) << "zandrit://all?group=a%26b%3Dc%2Bd%20e%23f%25"
+            << allURL(QStringLiteral("a&b=c+d e#f%"))
+            << "zandrit://all?group=a%26b%3Dc%2Bd%20e%23f%25"
             << "all" << QStringList{""} << QStringLiteral("a&b=c+d e#f%");
         QTest::newRow("disks") << openURL(QStringLiteral("disks")) << "zandrit://open/disks"
                                << "open" << QStringList{"disks"} << none;
