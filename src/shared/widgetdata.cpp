@@ -1,0 +1,280 @@
+#include "shared/widgetdata.h"
+
+#include "common/jsonreader.h"
+#include "common/jsonwriter.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QStringList>
+
+using JsonReader::ObjectReader;
+
+namespace {
+
+// The reader's verdict as the result of a `fromJson`.
+template <typename Record>
+std::optional<Record> finish(const ObjectReader &reader, Record record, QString *error)
+{
+    if (reader.ok())
+        return record;
+    if (error)
+        *error = reader.error();
+    return std::nullopt;
+}
+
+// Decodes every element of the array under `key`; the first failing element fails the reader,
+// whose error then names the element ("document: items[3]: \"name\" is missing").
+template <typename Record>
+QList<Record> readList(ObjectReader &reader, const QString &key)
+{
+    const QJsonArray array = reader.array(key);
+    QList<Record> records;
+    records.reserve(array.size());
+    for (qsizetype i = 0; i < array.size() && reader.ok(); ++i) {
+        QString error;
+        const auto record =
+            Record::fromJson(array.at(i), &error, QStringLiteral("%1[%2]").arg(key).arg(i));
+        if (!record) {
+            reader.fail(error);
+            break;
+        }
+        records.append(*record);
+    }
+    return records;
+}
+
+// Decodes the object under an optional `key`, if there is one.
+template <typename Record>
+std::optional<Record> readOptional(ObjectReader &reader, const QString &key)
+{
+    const auto value = reader.optionalObject(key);
+    if (!value)
+        return std::nullopt;
+    QString error;
+    auto record = Record::fromJson(*value, &error, key);
+    if (!record)
+        reader.fail(error);
+    return record;
+}
+
+template <typename Record>
+QJsonArray toArray(const QList<Record> &records)
+{
+    QJsonArray array;
+    for (const Record &record : records)
+        array.append(record.toJson());
+    return array;
+}
+
+} // namespace
+
+// ---- WidgetItem
+
+QString WidgetItem::gitSummary() const
+{
+    QStringList parts;
+    const auto add = [&parts](char16_t prefix, qint64 count) {
+        if (count > 0)
+            parts.append(QChar(prefix) + QString::number(count));
+    };
+    add(u'\u25CF', gitChanges);
+    add(u'\u2191', gitAhead);
+    add(u'\u2193', gitBehind);
+    return parts.join(QLatin1Char(' '));
+}
+
+QJsonObject WidgetItem::toJson() const
+{
+    return {
+        {QStringLiteral("id"), id},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("isApp"), isApp},
+        {QStringLiteral("subtitle"), subtitle},
+        {QStringLiteral("groupID"), groupID},
+        {QStringLiteral("isRunning"), isRunning},
+        {QStringLiteral("branch"), branch},
+        {QStringLiteral("gitChanges"), gitChanges},
+        {QStringLiteral("gitAhead"), gitAhead},
+        {QStringLiteral("gitBehind"), gitBehind},
+    };
+}
+
+std::optional<WidgetItem> WidgetItem::fromJson(const QJsonValue &value, QString *error,
+                                               const QString &where)
+{
+    ObjectReader reader(value, where);
+    WidgetItem item;
+    item.id = reader.string(QStringLiteral("id"));
+    item.name = reader.string(QStringLiteral("name"));
+    item.isApp = reader.optionalBoolean(QStringLiteral("isApp")).value_or(false);
+    item.subtitle = reader.optionalString(QStringLiteral("subtitle")).value_or(QString());
+    item.groupID = reader.optionalString(QStringLiteral("groupID")).value_or(QString());
+    item.isRunning = reader.optionalBoolean(QStringLiteral("isRunning")).value_or(false);
+    item.branch = reader.optionalString(QStringLiteral("branch")).value_or(QString());
+    item.gitChanges = reader.optionalInteger(QStringLiteral("gitChanges")).value_or(0);
+    item.gitAhead = reader.optionalInteger(QStringLiteral("gitAhead")).value_or(0);
+    item.gitBehind = reader.optionalInteger(QStringLiteral("gitBehind")).value_or(0);
+    return finish(reader, item, error);
+}
+
+size_t qHash(const WidgetItem &item, size_t seed)
+{
+    return qHashMulti(seed, item.id, item.name, item.isApp, item.subtitle, item.groupID,
+                      item.isRunning, item.branch, item.gitChanges, item.gitAhead, item.gitBehind);
+}
+
+// ---- WidgetGroup
+
+QJsonObject WidgetGroup::toJson() const
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("symbol"), symbol}};
+}
+
+std::optional<WidgetGroup> WidgetGroup::fromJson(const QJsonValue &value, QString *error,
+                                                 const QString &where)
+{
+    ObjectReader reader(value, where);
+    WidgetGroup group;
+    group.id = reader.string(QStringLiteral("id"));
+    group.name = reader.string(QStringLiteral("name"));
+    group.symbol = reader.string(QStringLiteral("symbol"));
+    return finish(reader, group, error);
+}
+
+size_t qHash(const WidgetGroup &group, size_t seed)
+{
+    return qHashMulti(seed, group.id, group.name, group.symbol);
+}
+
+// ---- WidgetStatus
+
+QJsonObject WidgetStatus::Port::toJson() const
+{
+    return {{QStringLiteral("port"), port}, {QStringLiteral("open"), open}};
+}
+
+std::optional<WidgetStatus::Port> WidgetStatus::Port::fromJson(const QJsonValue &value,
+                                                               QString *error,
+                                                               const QString &where)
+{
+    ObjectReader reader(value, where);
+    Port port;
+    port.port = reader.integer(QStringLiteral("port"));
+    port.open = reader.boolean(QStringLiteral("open"));
+    return finish(reader, port, error);
+}
+
+QJsonObject WidgetStatus::Host::toJson() const
+{
+    QJsonObject object{{QStringLiteral("name"), name}, {QStringLiteral("ok"), ok}};
+    if (url)
+        object.insert(QStringLiteral("url"), *url);
+    return object;
+}
+
+std::optional<WidgetStatus::Host> WidgetStatus::Host::fromJson(const QJsonValue &value,
+                                                               QString *error,
+                                                               const QString &where)
+{
+    ObjectReader reader(value, where);
+    Host host;
+    host.name = reader.string(QStringLiteral("name"));
+    host.ok = reader.boolean(QStringLiteral("ok"));
+    host.url = reader.optionalString(QStringLiteral("url"));
+    return finish(reader, host, error);
+}
+
+QJsonObject WidgetStatus::Backup::toJson() const
+{
+    QJsonObject object;
+    if (last)
+        object.insert(QStringLiteral("last"), *last);
+    if (running)
+        object.insert(QStringLiteral("running"), *running);
+    if (percent)
+        object.insert(QStringLiteral("percent"), *percent);
+    return object;
+}
+
+std::optional<WidgetStatus::Backup> WidgetStatus::Backup::fromJson(const QJsonValue &value,
+                                                                   QString *error,
+                                                                   const QString &where)
+{
+    ObjectReader reader(value, where);
+    Backup backup;
+    backup.last = reader.optionalDouble(QStringLiteral("last"));
+    backup.running = reader.optionalBoolean(QStringLiteral("running"));
+    backup.percent = reader.optionalInteger(QStringLiteral("percent"));
+    return finish(reader, backup, error);
+}
+
+bool WidgetStatus::isEmpty() const
+{
+    return ports.isEmpty() && !tailscale && hosts.isEmpty() && !backup;
+}
+
+QJsonObject WidgetStatus::toJson() const
+{
+    QJsonObject object{{QStringLiteral("ports"), toArray(ports)},
+                       {QStringLiteral("hosts"), toArray(hosts)}};
+    if (tailscale)
+        object.insert(QStringLiteral("tailscale"), *tailscale);
+    if (backup)
+        object.insert(QStringLiteral("backup"), backup->toJson());
+    return object;
+}
+
+std::optional<WidgetStatus> WidgetStatus::fromJson(const QJsonValue &value, QString *error,
+                                                   const QString &where)
+{
+    ObjectReader reader(value, where);
+    WidgetStatus status;
+    status.ports = readList<Port>(reader, QStringLiteral("ports"));
+    status.tailscale = reader.optionalBoolean(QStringLiteral("tailscale"));
+    status.hosts = readList<Host>(reader, QStringLiteral("hosts"));
+    status.backup = readOptional<Backup>(reader, QStringLiteral("backup"));
+    return finish(reader, status, error);
+}
+
+// ---- WidgetData
+
+QJsonObject WidgetData::toJson() const
+{
+    QJsonObject object{{QStringLiteral("groups"), toArray(groups)},
+                       {QStringLiteral("items"), toArray(items)}};
+    if (status)
+        object.insert(QStringLiteral("status"), status->toJson());
+    if (showDisk)
+        object.insert(QStringLiteral("showDisk"), *showDisk);
+    if (showNetwork)
+        object.insert(QStringLiteral("showNetwork"), *showNetwork);
+    return object;
+}
+
+std::optional<WidgetData> WidgetData::fromJson(const QJsonValue &value, QString *error,
+                                               const QString &where)
+{
+    ObjectReader reader(value, where);
+    WidgetData data;
+    data.groups = readList<WidgetGroup>(reader, QStringLiteral("groups"));
+    data.items = readList<WidgetItem>(reader, QStringLiteral("items"));
+    data.status = readOptional<WidgetStatus>(reader, QStringLiteral("status"));
+    data.showDisk = reader.optionalBoolean(QStringLiteral("showDisk"));
+    data.showNetwork = reader.optionalBoolean(QStringLiteral("showNetwork"));
+    return finish(reader, data, error);
+}
+
+std::optional<QByteArray> WidgetData::encode() const
+{
+    return JsonWriter::write(toJson(), JsonWriter::Style::Compact);
+}
+
+std::optional<WidgetData> WidgetData::decode(const QByteArray &text, QString *error)
+{
+    const auto document = JsonReader::parse(text, error);
+    if (!document)
+        return std::nullopt;
+    return fromJson(*document, error);
+}
