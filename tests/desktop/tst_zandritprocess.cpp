@@ -99,7 +99,9 @@ private Q_SLOTS:
             "#!/bin/sh\n"
             "dir=$(mktemp -d \"" + QFile::encodeName(records()) + "/$(date +%s%N).XXXXXX\")\n"
             "cp '" + QFile::encodeName(storePath()) + "' \"$dir/store\"\n"
-            "for argument in \"$@\"; do [ -f \"$argument\" ] && cp \"$argument\" \"$dir/script\"; done\n"
+            "for argument in \"$@\"; do\n"
+            "    [ -f \"$argument\" ] && cp \"$argument\" \"$dir/script\"\n"
+            "done\n"
             "printf '%s\\n' \"$@\" > \"$dir/args.tmp\" && mv \"$dir/args.tmp\" \"$dir/args\"\n";
         TestHome::writeFile(terminalPath(), terminal);
         QFile::setPermissions(terminalPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -162,15 +164,18 @@ private Q_SLOTS:
         const qsizetype launchesBefore = launches().size();
 
         const Finished second = runToEnd(
-            program(), {a, QStringLiteral("file://") + b, QStringLiteral("zandrit://run/") + entryId});
+            program(),
+            {a, QStringLiteral("file://") + b, QStringLiteral("zandrit://run/") + entryId});
         QCOMPARE(second.exitCode, 0);
 
-        QTRY_COMPARE(m_notifications.bodies(), QStringList{QStringLiteral("2 Einträge hinzugefügt.")});
+        QTRY_COMPARE(m_notifications.bodies(),
+                     QStringList{QStringLiteral("2 Einträge hinzugefügt.")});
         QCOMPARE(m_notifications.calls.first().summary, QStringLiteral("Zandrit"));
         QCOMPARE(m_notifications.calls.first().appName, QStringLiteral("Zandrit"));
         QTRY_COMPARE(launches().size(), launchesBefore + 1);
         // The store the terminal saw already held both new entries.
-        const QJsonArray seen = itemsOf(TestHome::readFile(launches().last() + QStringLiteral("/store")));
+        const QJsonArray seen =
+            itemsOf(TestHome::readFile(launches().last() + QStringLiteral("/store")));
         QCOMPARE(seen.size(), 3);
         QCOMPARE(seen.at(1).toObject().value(QStringLiteral("filePath")).toString(), a);
         QCOMPARE(seen.at(2).toObject().value(QStringLiteral("filePath")).toString(), b);
@@ -184,7 +189,9 @@ private Q_SLOTS:
         QCOMPARE(cli.exitCode, 1);
         QVERIFY2(cli.err.contains(noFiles), qPrintable(cli.err));
 
-        for (const QStringList &urls : {QStringList(), QStringList{QStringLiteral("https://example.org/")}}) {
+        const QList<QStringList> requests = {QStringList(),
+                                             QStringList{QStringLiteral("https://example.org/")}};
+        for (const QStringList &urls : requests) {
             QDBusMessage call = QDBusMessage::createMethodCall(
                 appId(), QLatin1Char('/') + appId().replace(QLatin1Char('.'), QLatin1Char('/')),
                 appId(), QStringLiteral("AddToZandrit"));
@@ -205,7 +212,8 @@ private Q_SLOTS:
         TestHome::writeFile(c, "x");
         const Finished cli = runToEnd(program(), {QStringLiteral("--add"), c});
         QCOMPARE(cli.exitCode, 0);
-        QTRY_COMPARE(m_notifications.bodies().last(), QStringLiteral("„Skizze.png“ hinzugefügt."));
+        QTRY_COMPARE(m_notifications.bodies().last(),
+                     QStringLiteral("„Skizze.png“ hinzugefügt."));
         QCOMPARE(itemsOf(TestHome::readFile(storePath())).size(), 4);
 
         // The same file again adds nothing and says so.
@@ -236,7 +244,8 @@ private Q_SLOTS:
 
         QTRY_COMPARE(launches().size(), launchesBefore + 1);
         for (const QString &url : bad)
-            QVERIFY2(firstLog().contains(QStringLiteral("Zandrit: URL empfangen: ") + url + QLatin1Char('\n')),
+            QVERIFY2(firstLog().contains(QStringLiteral("Zandrit: URL empfangen: ") + url
+                                         + QLatin1Char('\n')),
                      qPrintable(url.left(80)));
         QCOMPARE(m_notifications.calls.size(), notificationsBefore);
         QCOMPARE(m_first.state(), QProcess::Running);
@@ -253,8 +262,9 @@ private Q_SLOTS:
                      {source + QStringLiteral("/scripts/install-user"),
                       qEnvironmentVariable("ZANDRIT_BINARY_DIR"), prefix});
         QVERIFY2(install.exitCode == 0, qPrintable(install.err));
-        const QString entry = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications/")
-                              + appId() + QStringLiteral(".desktop");
+        const QString entry = qEnvironmentVariable("XDG_DATA_HOME")
+                              + QStringLiteral("/applications/") + appId()
+                              + QStringLiteral(".desktop");
         QVERIFY(TestHome::readFile(entry).contains("Exec=" + QFile::encodeName(prefix)
                                                     + "/bin/zandrit %U"));
         QVERIFY(TestHome::readFile(entry).contains("x-scheme-handler/zandrit;"));
@@ -264,7 +274,8 @@ private Q_SLOTS:
         QCOMPARE(query.out.trimmed(), appId() + QStringLiteral(".desktop"));
 
         const qsizetype launchesBefore = launches().size();
-        const QString url = QStringLiteral("zandrit://run/") + entryId + QStringLiteral("?via=xdg-open");
+        const QString url =
+            QStringLiteral("zandrit://run/") + entryId + QStringLiteral("?via=xdg-open");
         const Finished opened = runToEnd(QStringLiteral("xdg-open"), {url});
         QVERIFY2(opened.exitCode == 0, qPrintable(opened.err));
         QTRY_VERIFY(firstLog().contains(QStringLiteral("Zandrit: URL empfangen: ") + url));
@@ -286,27 +297,36 @@ private Q_SLOTS:
         bus.unregisterService(appId());
 
         QCOMPARE(second.exitCode, 1);
-        QVERIFY2(second.err.contains(QStringLiteral("Zandrit läuft bereits")), qPrintable(second.err));
+        QVERIFY2(second.err.contains(QStringLiteral("Zandrit läuft bereits")),
+                 qPrintable(second.err));
         QCOMPARE(request.exitCode, 1);
         QVERIFY(!request.err.isEmpty());
     }
 
-    // Without a session bus Zandrit still runs, and says so once.
+    // Without a session bus Zandrit still runs, and says so once; its own arguments are
+    // handled after start-up.
     void runsAloneWithoutBus()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                           QStringLiteral("unix:path=") + QDir::homePath() + QStringLiteral("/no-bus"));
+                           QStringLiteral("unix:path=") + QDir::homePath()
+                               + QStringLiteral("/no-bus"));
+        const qsizetype launchesBefore = launches().size();
+        const QString url =
+            QStringLiteral("zandrit://run/") + entryId + QStringLiteral("?via=arguments");
         QProcess alone;
         alone.setProcessEnvironment(environment);
-        alone.start(program(), {});
+        alone.start(program(), {url});
         QVERIFY(alone.waitForStarted());
         QByteArray log;
-        QTRY_VERIFY_WITH_TIMEOUT((log += alone.readAllStandardError()).contains("Zandrit: Kein Sitzungsbus"),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (log += alone.readAllStandardError()).contains("Zandrit: Kein Sitzungsbus"), 20000);
         QTest::qWait(500);
         log += alone.readAllStandardError();
         QCOMPARE(log.count("Zandrit: Kein Sitzungsbus"), 1);
+        QTRY_COMPARE(launches().size(), launchesBefore + 1);
+        log += alone.readAllStandardError();
+        QVERIFY(log.contains("Zandrit: URL empfangen: " + url.toUtf8()));
         QCOMPARE(alone.state(), QProcess::Running);
         alone.terminate();
         QVERIFY(alone.waitForFinished(10000));

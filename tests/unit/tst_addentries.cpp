@@ -75,16 +75,20 @@ private Q_SLOTS:
 
         QTest::newRow("one new file")
             << QStringList() << QStringList{QStringLiteral("@/Notizen.txt")}
-            << QStringLiteral("„Notizen.txt“ hinzugefügt.") << QStringList{QStringLiteral("Notizen.txt")};
+            << QStringLiteral("„Notizen.txt“ hinzugefügt.")
+            << QStringList{QStringLiteral("Notizen.txt")};
         QTest::newRow("one new folder, with a trailing slash")
             << QStringList() << QStringList{QStringLiteral("@/Projekte/")}
-            << QStringLiteral("„Projekte“ hinzugefügt.") << QStringList{QStringLiteral("Projekte")};
+            << QStringLiteral("„Projekte“ hinzugefügt.")
+            << QStringList{QStringLiteral("Projekte")};
         QTest::newRow("a file that does not exist")
             << QStringList() << QStringList{QStringLiteral("@@/fehlt.txt")}
-            << QStringLiteral("„fehlt.txt“ hinzugefügt.") << QStringList{QStringLiteral("fehlt.txt")};
+            << QStringLiteral("„fehlt.txt“ hinzugefügt.")
+            << QStringList{QStringLiteral("fehlt.txt")};
         QTest::newRow("an application takes its own name")
             << QStringList() << QStringList{QStringLiteral("@/rechner.desktop")}
-            << QStringLiteral("„Rechner“ hinzugefügt.") << QStringList{QStringLiteral("Rechner")};
+            << QStringLiteral("„Rechner“ hinzugefügt.")
+            << QStringList{QStringLiteral("Rechner")};
         QTest::newRow("two new files")
             << QStringList() << QStringList{QStringLiteral("@/a"), QStringLiteral("@/b")}
             << QStringLiteral("2 Einträge hinzugefügt.")
@@ -190,7 +194,8 @@ private Q_SLOTS:
             << QStringList();
         QTest::newRow("one file")
             << QStringList{QStringLiteral("@/s2")} << QString()
-            << QStringList{QStringLiteral("„s2“ hinzugefügt.")} << QStringList{QStringLiteral("s2")};
+            << QStringList{QStringLiteral("„s2“ hinzugefügt.")}
+            << QStringList{QStringLiteral("s2")};
         QTest::newRow("a file and a web address")
             << QStringList{QStringLiteral("https://example.org/"), QStringLiteral("@/s3")}
             << QString() << QStringList{QStringLiteral("„s3“ hinzugefügt.")}
@@ -222,7 +227,8 @@ private Q_SLOTS:
                 QVERIFY(!request.at(urls.indexOf(text)).isValid());
         }
 
-        QCOMPARE(ServiceProvider::shared().addToZandrit(request, QStringLiteral("ignored")), answer);
+        QCOMPARE(ServiceProvider::shared().addToZandrit(request, QStringLiteral("ignored")),
+                 answer);
         QStringList expectedPosts;
         for (const QString &text : posted)
             expectedPosts.append(QStringLiteral("Zandrit|") + text);

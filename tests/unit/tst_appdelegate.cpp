@@ -130,8 +130,8 @@ private Q_SLOTS:
         QCOMPARE(entriesWhenPosted, before + 2);
         QCOMPARE(services.workspace.requests,
                  QStringList{QStringLiteral("file ") + path(QStringLiteral("one"))});
-        QCOMPARE(services.log.lines, QStringList{QStringLiteral("Zandrit: URL empfangen: zandrit://run/")
-                                                 + firstId});
+        QCOMPARE(services.log.lines,
+                 QStringList{QStringLiteral("Zandrit: URL empfangen: zandrit://run/") + firstId});
     }
 
     // The "open" targets reach the desktop after the call has returned.
@@ -151,7 +151,10 @@ private Q_SLOTS:
     }
 
 private:
-    QString path(const QString &name) const { return m_home.path() + QStringLiteral("/files/") + name; }
+    QString path(const QString &name) const
+    {
+        return m_home.path() + QStringLiteral("/files/") + name;
+    }
 
     // The process-wide store lives in this HOME for the whole run.
     TestHome m_home;

@@ -65,7 +65,8 @@ private Q_SLOTS:
                                  QStringLiteral("cinnamon-settings"),
                                  QStringLiteral("budgie-control-center"),
                                  QStringLiteral("nm-connection-editor")};
-        const QStringList gnome = {QStringLiteral("gnome-control-center"), QStringLiteral("network")};
+        const QStringList gnome = {QStringLiteral("gnome-control-center"),
+                                   QStringLiteral("network")};
         const QStringList plasma = {QStringLiteral("systemsettings"),
                                     QStringLiteral("kcm_networkmanagement")};
 
@@ -75,7 +76,8 @@ private Q_SLOTS:
         QTest::newRow("KDE in lower case") << "kde" << all << "network" << plasma;
         QTest::newRow("KDE with Plasma 5 only")
             << "KDE" << QStringList{QStringLiteral("systemsettings5")} << "network"
-            << QStringList{QStringLiteral("systemsettings5"), QStringLiteral("kcm_networkmanagement")};
+            << QStringList{QStringLiteral("systemsettings5"),
+                           QStringLiteral("kcm_networkmanagement")};
         QTest::newRow("Cinnamon") << "X-Cinnamon" << all << "network"
                                   << QStringList{QStringLiteral("cinnamon-settings"),
                                                  QStringLiteral("network")};
@@ -87,7 +89,8 @@ private Q_SLOTS:
                                           << "network"
                                           << QStringList{QStringLiteral("cinnamon-settings"),
                                                          QStringLiteral("network")};
-        QTest::newRow("nothing installed") << "GNOME" << QStringList() << "network" << QStringList();
+        QTest::newRow("nothing installed")
+            << "GNOME" << QStringList() << "network" << QStringList();
         QTest::newRow("time machine has no page") << "GNOME" << all << "timemachine"
                                                   << QStringList();
         QTest::newRow("unknown page") << "GNOME" << all << "bluetooth" << QStringList();

@@ -36,7 +36,10 @@ public:
         done.append(QStringLiteral("add ") + texts.join(QLatin1Char(' ')));
     }
     QList<LaunchItem> items() const override { return entries; }
-    void launch(const LaunchItem &item) override { done.append(QStringLiteral("run ") + item.name); }
+    void launch(const LaunchItem &item) override
+    {
+        done.append(QStringLiteral("run ") + item.name);
+    }
     void showAllPanel(const std::optional<QUuid> &groupID) override
     {
         done.append(groupID ? QStringLiteral("panel ") + UuidText::format(*groupID)
@@ -236,7 +239,8 @@ private Q_SLOTS:
 
         // "run" acts inside the call, "all" and "open" after it, each in order.
         row("run at once, all and open later",
-            {all, run + idB, open + QStringLiteral("/disks"), all + QStringLiteral("?group=") + someGroup},
+            {all, run + idB, open + QStringLiteral("/disks"),
+             all + QStringLiteral("?group=") + someGroup},
             {QStringLiteral("run B")},
             {QStringLiteral("panel"), QStringLiteral("volumes"),
              QStringLiteral("panel ") + someGroup},
@@ -283,7 +287,8 @@ private Q_SLOTS:
         actions.configuredHosts = hostsOf(1);
         runQueuedTasks();
         QCOMPARE(actions.done,
-                 QStringList({QStringLiteral("url https://h0.example/"), QStringLiteral("port 3000")}));
+                 QStringList({QStringLiteral("url https://h0.example/"),
+                              QStringLiteral("port 3000")}));
     }
 
     // Tasks still queued when the router is gone do nothing.

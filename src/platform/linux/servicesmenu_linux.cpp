@@ -22,7 +22,8 @@ public:
     // database makes a newly installed entry known.
     void refresh() override
     {
-        const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+        const QString tool =
+            QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
         const QString folder =
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
             + QStringLiteral("/applications");
