@@ -21,11 +21,15 @@ namespace {
 
 const QString firstId = QStringLiteral("AAAAAAAA-0000-4000-8000-000000000001");
 
-QByteArray fileEntry(const QString &id, const QString &name, const QString &path, bool autoStart)
+// A file entry, or an application entry when `path` names a desktop entry.
+QByteArray entry(const QString &id, const QString &name, const QString &path, bool autoStart)
 {
-    return QStringLiteral("{\"id\":\"%1\",\"name\":\"%2\",\"kind\":\"file\",\"filePath\":\"%3\","
-                          "\"autoStart\":%4}")
-        .arg(id, name, path, autoStart ? QStringLiteral("true") : QStringLiteral("false"))
+    const bool application = path.endsWith(QLatin1String(".desktop"));
+    return QStringLiteral("{\"id\":\"%1\",\"name\":\"%2\",\"kind\":\"%3\",\"%4\":\"%5\","
+                          "\"autoStart\":%6}")
+        .arg(id, name, application ? QStringLiteral("application") : QStringLiteral("file"),
+             application ? QStringLiteral("appPath") : QStringLiteral("filePath"), path,
+             autoStart ? QStringLiteral("true") : QStringLiteral("false"))
         .toUtf8();
 }
 
@@ -55,21 +59,24 @@ class TestAppDelegate : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const char *name : {"one", "three", "other"})
+        for (const char *name : {"one", "other"})
             TestHome::writeFile(path(QString::fromLatin1(name)), "x");
-        // Auto-start entries one, two (its file is missing) and three, with a manual one between.
+        TestHome::writeFile(path(QStringLiteral("three.desktop")),
+                            "[Desktop Entry]\nType=Application\nName=Drei\nExec=true\n");
+        // Auto-start entries one (a file), two (an application that is missing) and three (an
+        // application), with a manual one between.
         TestHome::writeFile(
             Store::defaultFilePath(),
             "{\"version\":2,\"groups\":[],\"items\":["
-                + fileEntry(firstId, QStringLiteral("one"), path(QStringLiteral("one")), true) + ","
-                + fileEntry(QStringLiteral("AAAAAAAA-0000-4000-8000-000000000002"),
-                            QStringLiteral("manual"), path(QStringLiteral("other")), false)
+                + entry(firstId, QStringLiteral("one"), path(QStringLiteral("one")), true) + ","
+                + entry(QStringLiteral("AAAAAAAA-0000-4000-8000-000000000002"),
+                        QStringLiteral("manual"), path(QStringLiteral("other")), false)
                 + ","
-                + fileEntry(QStringLiteral("AAAAAAAA-0000-4000-8000-000000000003"),
-                            QStringLiteral("two"), path(QStringLiteral("missing")), true)
+                + entry(QStringLiteral("AAAAAAAA-0000-4000-8000-000000000003"),
+                        QStringLiteral("two"), path(QStringLiteral("missing.desktop")), true)
                 + ","
-                + fileEntry(QStringLiteral("AAAAAAAA-0000-4000-8000-000000000004"),
-                            QStringLiteral("three"), path(QStringLiteral("three")), true)
+                + entry(QStringLiteral("AAAAAAAA-0000-4000-8000-000000000004"),
+                        QStringLiteral("three"), path(QStringLiteral("three.desktop")), true)
                 + "]}");
     }
 
@@ -97,7 +104,8 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("file ") + path(QStringLiteral("one"))});
         QCOMPARE(services.workspace.requests,
                  QStringList({QStringLiteral("file ") + path(QStringLiteral("one")),
-                              QStringLiteral("file ") + path(QStringLiteral("three"))}));
+                              QStringLiteral("application ")
+                                  + path(QStringLiteral("three.desktop"))}));
 
         // The installed provider is the Services request of this application.
         QVERIFY(services.servicesMenu.provider);
