@@ -1,14 +1,90 @@
 #include "app/appdelegate.h"
 
+#include "app/allpanelcontroller.h"
+#include "app/serviceprovider.h"
+#include "app/urlrouter.h"
+#include "core/gitmonitor.h"
+#include "core/launcher.h"
+#include "core/portcontrol.h"
+#include "core/runningmonitor.h"
+#include "core/statusmonitor.h"
+#include "core/store.h"
+#include "platform/defaults.h"
+#include "platform/servicesmenu.h"
+#include "platform/workspace.h"
+
+#include <QProcess>
+
+namespace {
+
+// The router's actions on the application's single instances and the desktop.
+class ApplicationActions final : public UrlActions
+{
+public:
+    void addFiles(const QList<QUrl> &files) override { Store::shared().addAndNotify(files); }
+
+    QList<LaunchItem> items() const override { return Store::shared().items(); }
+
+    void launch(const LaunchItem &item) override { Launcher::run(item); }
+
+    void showAllPanel(const std::optional<QUuid> &groupID) override
+    {
+        AllPanelController::shared().show(groupID);
+    }
+
+    QList<int> ports() const override { return StatusMonitor::shared().settings().ports(); }
+
+    QList<StatusSettings::Host> hosts() const override
+    {
+        return StatusMonitor::shared().settings().hosts();
+    }
+
+    void handlePortClick(int port) override { PortControl::handleClick(port); }
+
+    void openUrl(const QUrl &url) override { Workspace::shared().openUrl(url); }
+
+    void openVolumes() override { Workspace::shared().openFile(Defaults::volumesPath()); }
+
+    void openSettingsPage(const QString &page) override
+    {
+        const QStringList command = Defaults::systemSettingsCommand(page);
+        if (!command.isEmpty())
+            QProcess::startDetached(command.first(), command.mid(1));
+    }
+};
+
+} // namespace
+
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
+    , m_actions(std::make_unique<ApplicationActions>())
+    , m_router(std::make_unique<UrlRouter>(*m_actions))
 {
 }
+
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    RunningMonitor::shared().start();
+    StatusMonitor::shared().start();
+    GitMonitor::shared().start();
+
+    ServicesMenu &services = ServicesMenu::shared();
+    services.setProvider([](const QList<QUrl> &urls, const QString &userData) {
+        return ServiceProvider::shared().addToZandrit(urls, userData);
+    });
+    services.refresh();
+
+    // One after another: a launch that fails at once shows its modal alert before the next.
+    const QList<LaunchItem> items = Store::shared().items();
+    for (const LaunchItem &item : items) {
+        if (item.autoStart)
+            Launcher::run(item);
+    }
 }
 
-void AppDelegate::open(const QList<QUrl> &)
+void AppDelegate::open(const QList<QUrl> &urls)
 {
+    m_router->open(urls);
 }

@@ -3,6 +3,10 @@
 #include <QList>
 #include <QObject>
 #include <QUrl>
+#include <memory>
+
+class UrlActions;
+class UrlRouter;
 
 // The application's contact with the desktop: the start-up sequence, and the files and
 // "zandrit:" URLs handed to the application.
@@ -11,11 +15,18 @@ class AppDelegate : public QObject
     Q_OBJECT
 public:
     explicit AppDelegate(QObject *parent = nullptr);
+    ~AppDelegate() override;
 
-    // Runs once, when the event loop has started: starts the monitors, offers the Services
-    // entry, then launches the auto-start entries in list order.
+    // Runs once, when the event loop has started: starts the running-applications, status and
+    // git monitors in this order, offers the file manager's entry, then launches the
+    // auto-start entries one after another in list order.
     void applicationDidFinishLaunching();
 
-    // Files and URLs opened with the application, in the order given.
+    // Files and URLs opened with the application, in the order given: all files become
+    // entries first (one notification), then each "zandrit:" URL is logged and acted on.
     void open(const QList<QUrl> &urls);
+
+private:
+    std::unique_ptr<UrlActions> m_actions;
+    std::unique_ptr<UrlRouter> m_router;
 };

@@ -12,11 +12,15 @@ class ZandritApp : public QObject
 {
     Q_OBJECT
 public:
-    // The process entry: runs the application and returns its exit status.
+    // The process entry: becomes the running instance, or hands the arguments to the one that
+    // runs; returns the exit status (0: ran or handed over; 1: could not hand over; 2: the
+    // arguments are not understood).
     static int run(int argc, char *argv[]);
 
     ZandritApp();
     ~ZandritApp() override;
+
+    AppDelegate &appDelegate() { return *m_appDelegate; }
 
 private:
     // Members in start-up order.

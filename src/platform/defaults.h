@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QSettings;
 
@@ -22,6 +23,15 @@ QString scriptInterpreter();
 
 // The user's temporary folder ($TMPDIR, else /tmp).
 QString temporaryPath();
+
+// The folder where removable media are mounted for the user: /run/media/<user> or
+// /media/<user>, whichever exists first, else /mnt.
+QString volumesPath();
+
+// The command that opens the desktop's settings page `page` ("network", "timemachine"): the
+// program's absolute path, then its arguments. The current desktop's own page comes first,
+// then any other known one that is installed; empty when there is none.
+QStringList systemSettingsCommand(const QString &page);
 
 // The application's settings file ($XDG_CONFIG_HOME/Zandrit/Zandrit.conf). The caller owns it.
 QSettings *newSettings();

@@ -7,6 +7,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace Defaults {
 
 QString terminalAppPath()
@@ -39,6 +42,91 @@ QString scriptInterpreter()
 QString temporaryPath()
 {
     return QDir::tempPath();
+}
+
+namespace {
+
+QString userName()
+{
+    const QString fromEnvironment = qEnvironmentVariable("USER");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    if (const passwd *entry = getpwuid(getuid()))
+        return QString::fromLocal8Bit(entry->pw_name);
+    return {};
+}
+
+struct SettingsPage
+{
+    QString page;
+    QStringList desktops; // XDG_CURRENT_DESKTOP names, compared without case
+    QStringList command;  // program name, then arguments
+};
+
+// Time Machine has no Linux counterpart, so only the network pages are known.
+const QList<SettingsPage> &settingsPages()
+{
+    static const QList<SettingsPage> pages = {
+        {QStringLiteral("network"), {QStringLiteral("GNOME"), QStringLiteral("Unity")},
+         {QStringLiteral("gnome-control-center"), QStringLiteral("network")}},
+        {QStringLiteral("network"), {QStringLiteral("KDE")},
+         {QStringLiteral("systemsettings"), QStringLiteral("kcm_networkmanagement")}},
+        {QStringLiteral("network"), {QStringLiteral("KDE")},
+         {QStringLiteral("systemsettings5"), QStringLiteral("kcm_networkmanagement")}},
+        {QStringLiteral("network"), {QStringLiteral("X-Cinnamon"), QStringLiteral("Cinnamon")},
+         {QStringLiteral("cinnamon-settings"), QStringLiteral("network")}},
+        {QStringLiteral("network"), {QStringLiteral("Budgie")},
+         {QStringLiteral("budgie-control-center"), QStringLiteral("network")}},
+        {QStringLiteral("network"),
+         {QStringLiteral("XFCE"), QStringLiteral("MATE"), QStringLiteral("LXQt"),
+          QStringLiteral("LXDE")},
+         {QStringLiteral("nm-connection-editor")}},
+    };
+    return pages;
+}
+
+bool belongsTo(const SettingsPage &entry, const QStringList &desktops)
+{
+    for (const QString &desktop : desktops) {
+        if (entry.desktops.contains(desktop, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString volumesPath()
+{
+    const QString user = userName();
+    if (!user.isEmpty()) {
+        for (const QString &base : {QStringLiteral("/run/media/"), QStringLiteral("/media/")}) {
+            if (QFileInfo(base + user).isDir())
+                return base + user;
+        }
+    }
+    return QStringLiteral("/mnt");
+}
+
+QStringList systemSettingsCommand(const QString &page)
+{
+    const QStringList desktops =
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    QList<const SettingsPage *> candidates;
+    for (const SettingsPage &entry : settingsPages()) {
+        if (entry.page == page && belongsTo(entry, desktops))
+            candidates.append(&entry);
+    }
+    for (const SettingsPage &entry : settingsPages()) {
+        if (entry.page == page && !belongsTo(entry, desktops))
+            candidates.append(&entry);
+    }
+    for (const SettingsPage *entry : std::as_const(candidates)) {
+        const QString program = QStandardPaths::findExecutable(entry->command.first());
+        if (!program.isEmpty())
+            return QStringList{program} + entry->command.mid(1);
+    }
+    return {};
 }
 
 QSettings *newSettings()

@@ -1,0 +1,9 @@
+#include "core/portcontrol.h"
+
+namespace PortControl {
+
+void handleClick(int)
+{
+}
+
+} // namespace PortControl

@@ -1,0 +1,11 @@
+#include "core/runningmonitor.h"
+
+RunningMonitor &RunningMonitor::shared()
+{
+    static RunningMonitor *instance = new RunningMonitor;
+    return *instance;
+}
+
+void RunningMonitor::start()
+{
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/statussettings.h"
+
+#include <QObject>
+
+// The single owner of the status settings and of the last status.
+class StatusMonitor : public QObject
+{
+    Q_OBJECT
+public:
+    static StatusMonitor &shared();
+
+    // Starts the status refreshes (at application start).
+    void start();
+
+    // The current settings, as a copy.
+    StatusSettings settings() const { return m_settings; }
+
+private:
+    StatusMonitor() = default;
+
+    StatusSettings m_settings;
+};

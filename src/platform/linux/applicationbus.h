@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/servicesmenu.h"
+#include "platform/singleinstance.h"
+
+#include <QDBusContext>
+#include <QObject>
+#include <QStringList>
+
+// The object the running instance exports on the session bus. Its name, path and interface
+// derive from the application id ("de.zandrit.Zandrit" at "/de/zandrit/Zandrit"):
+//   Open(as urls)                         hands URLs and files over as if opened with Zandrit;
+//                                         answered at once, handled right after.
+//   AddToZandrit(as urls, s userData)     the file manager's request; answered with an empty
+//                                         reply, or with an error reply named
+//                                         "<application id>.Error.Refused" whose message is
+//                                         the provider's error text.
+// URLs travel as their encoded text.
+class ApplicationBus : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+public:
+    static ApplicationBus &instance();
+
+    static QString serviceName();
+    static QString objectPath();
+    static QString interfaceName();
+    static QString refusedErrorName();
+
+    static QStringList texts(const QList<QUrl> &urls);
+    static QList<QUrl> urls(const QStringList &texts);
+
+    SingleInstance::OpenHandler openHandler;
+    ServicesMenu::Provider provider;
+
+public Q_SLOTS:
+    void Open(const QStringList &urls);
+    void AddToZandrit(const QStringList &urls, const QString &userData);
+
+private:
+    ApplicationBus() = default;
+};

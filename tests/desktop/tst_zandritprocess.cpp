@@ -1,0 +1,375 @@
+// The real `zandrit` program on a session bus: one running instance that later starts hand
+// their URLs and files to, the file manager's request, the desktop entry reached through
+// xdg-open, and running alone without a bus. A notification server in this process records
+// what is posted; a stand-in terminal records what it is asked to run.
+
+#include "buildsettings.h"
+#include "support/fakenotificationserver.h"
+#include "support/testhome.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+const QString entryId = QStringLiteral("7E57E57E-0000-4000-8000-00000000000A");
+const QString noFiles = QStringLiteral("Keine Dateien oder Ordner übergeben.");
+
+QString program()
+{
+    return qEnvironmentVariable("ZANDRIT_BINARY_DIR") + QStringLiteral("/src/app/zandrit");
+}
+
+QString appId()
+{
+    return QString::fromLatin1(BuildSettings::appId);
+}
+
+bool instanceRuns()
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(appId()).value();
+}
+
+struct Finished
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs `command` with `arguments` to its end.
+Finished runToEnd(const QString &command, const QStringList &arguments,
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(command, arguments);
+    Finished result;
+    // This process keeps answering on the bus meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.waitForFinished(10)) {
+        QCoreApplication::processEvents();
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (clock.elapsed() > 60000) {
+            process.kill();
+            process.waitForFinished();
+            result.err = QStringLiteral("did not end: ") + command;
+            return result;
+        }
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QJsonArray itemsOf(const QByteArray &storeFile)
+{
+    return QJsonDocument::fromJson(storeFile).object().value(QStringLiteral("items")).toArray();
+}
+
+} // namespace
+
+class TestZandritProcess : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the desktop lane's bus");
+        QVERIFY2(QFile::exists(program()), qPrintable(program()));
+        QVERIFY(m_notifications.isRegistered());
+
+        // The stand-in terminal keeps, per launch, the store file of that moment, the script it
+        // was given, and (written last) its arguments.
+        QDir().mkpath(records());
+        const QByteArray terminal =
+            "#!/bin/sh\n"
+            "dir=$(mktemp -d \"" + QFile::encodeName(records()) + "/$(date +%s%N).XXXXXX\")\n"
+            "cp '" + QFile::encodeName(storePath()) + "' \"$dir/store\"\n"
+            "for argument in \"$@\"; do\n"
+            "    [ -f \"$argument\" ] && cp \"$argument\" \"$dir/script\"\n"
+            "done\n"
+            "printf '%s\\n' \"$@\" > \"$dir/args.tmp\" && mv \"$dir/args.tmp\" \"$dir/args\"\n";
+        TestHome::writeFile(terminalPath(), terminal);
+        QFile::setPermissions(terminalPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ExeOwner);
+
+        QJsonObject entry;
+        entry.insert(QStringLiteral("id"), entryId);
+        entry.insert(QStringLiteral("name"), QStringLiteral("Dienst"));
+        entry.insert(QStringLiteral("kind"), QStringLiteral("terminal"));
+        entry.insert(QStringLiteral("command"), QStringLiteral("echo zandrit-e2e"));
+        entry.insert(QStringLiteral("terminalAppPath"), terminalPath());
+        QJsonObject store;
+        store.insert(QStringLiteral("version"), 2);
+        store.insert(QStringLiteral("groups"), QJsonArray());
+        store.insert(QStringLiteral("items"), QJsonArray{entry});
+        TestHome::writeFile(storePath(), QJsonDocument(store).toJson());
+
+        QVERIFY(!instanceRuns());
+        m_first.start(program(), {});
+        QVERIFY(m_first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(instanceRuns(), 20000);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_first.state() != QProcess::NotRunning) {
+            m_first.terminate();
+            if (!m_first.waitForFinished(10000))
+                m_first.kill();
+        }
+    }
+
+    void runUrlFromSecondStart()
+    {
+        const Finished second = runToEnd(program(), {QStringLiteral("zandrit://run/") + entryId});
+        QCOMPARE(second.exitCode, 0);
+        QCOMPARE(second.err, QString());
+        QTRY_COMPARE(launches().size(), 1);
+
+        const QStringList args = argumentsOf(launches().first());
+        QCOMPARE(args.size(), 2);
+        QCOMPARE(args.first(), QStringLiteral("-e"));
+        QVERIFY2(args.last().startsWith(QDir::tempPath() + QStringLiteral("/Zandrit/"))
+                     && args.last().endsWith(QStringLiteral(".command")),
+                 qPrintable(args.last()));
+        QVERIFY(TestHome::readFile(launches().first() + QStringLiteral("/script"))
+                    .contains("echo zandrit-e2e"));
+        QVERIFY(firstLog().contains(QStringLiteral("Zandrit: URL empfangen: zandrit://run/")
+                                    + entryId));
+        QVERIFY(m_notifications.calls.isEmpty());
+    }
+
+    // Both files become entries (one notification with the count) before the entry launches.
+    void filesAndRunInOneCall()
+    {
+        const QString a = QDir::homePath() + QStringLiteral("/files/Notizen.txt");
+        const QString b = QDir::homePath() + QStringLiteral("/files/Projekt");
+        TestHome::writeFile(a, "x");
+        QDir().mkpath(b);
+        const qsizetype launchesBefore = launches().size();
+
+        const Finished second = runToEnd(
+            program(),
+            {a, QStringLiteral("file://") + b, QStringLiteral("zandrit://run/") + entryId});
+        QCOMPARE(second.exitCode, 0);
+
+        QTRY_COMPARE(m_notifications.bodies(),
+                     QStringList{QStringLiteral("2 Einträge hinzugefügt.")});
+        QCOMPARE(m_notifications.calls.first().summary, QStringLiteral("Zandrit"));
+        QCOMPARE(m_notifications.calls.first().appName, QStringLiteral("Zandrit"));
+        QTRY_COMPARE(launches().size(), launchesBefore + 1);
+        // The store the terminal saw already held both new entries.
+        const QJsonArray seen =
+            itemsOf(TestHome::readFile(launches().last() + QStringLiteral("/store")));
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen.at(1).toObject().value(QStringLiteral("filePath")).toString(), a);
+        QCOMPARE(seen.at(2).toObject().value(QStringLiteral("filePath")).toString(), b);
+    }
+
+    void servicesRequestWithoutFiles()
+    {
+        const qsizetype notificationsBefore = m_notifications.calls.size();
+
+        const Finished cli = runToEnd(program(), {QStringLiteral("--add")});
+        QCOMPARE(cli.exitCode, 1);
+        QVERIFY2(cli.err.contains(noFiles), qPrintable(cli.err));
+
+        const QList<QStringList> requests = {QStringList(),
+                                             QStringList{QStringLiteral("https://example.org/")}};
+        for (const QStringList &urls : requests) {
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                appId(), QLatin1Char('/') + appId().replace(QLatin1Char('.'), QLatin1Char('/')),
+                appId(), QStringLiteral("AddToZandrit"));
+            call << urls << QStringLiteral("user data");
+            const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+            QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+            QCOMPARE(reply.errorName(), appId() + QStringLiteral(".Error.Refused"));
+            QCOMPARE(reply.errorMessage(), noFiles);
+        }
+        QTest::qWait(200);
+        QCOMPARE(m_notifications.calls.size(), notificationsBefore);
+        QCOMPARE(itemsOf(TestHome::readFile(storePath())).size(), 3);
+    }
+
+    void servicesRequestWithFiles()
+    {
+        const QString c = QDir::homePath() + QStringLiteral("/files/Skizze.png");
+        TestHome::writeFile(c, "x");
+        const Finished cli = runToEnd(program(), {QStringLiteral("--add"), c});
+        QCOMPARE(cli.exitCode, 0);
+        QTRY_COMPARE(m_notifications.bodies().last(),
+                     QStringLiteral("„Skizze.png“ hinzugefügt."));
+        QCOMPARE(itemsOf(TestHome::readFile(storePath())).size(), 4);
+
+        // The same file again adds nothing and says so.
+        QCOMPARE(runToEnd(program(), {QStringLiteral("--add"), c}).exitCode, 0);
+        QTRY_COMPARE(m_notifications.bodies().last(),
+                     QStringLiteral("Bereits vorhanden, nichts hinzugefügt."));
+        QCOMPARE(itemsOf(TestHome::readFile(storePath())).size(), 4);
+    }
+
+    // Untrusted URLs only write their log line; a good URL sent afterwards shows that the bad
+    // ones were handled and launched nothing.
+    void badUrlsOnlyLog()
+    {
+        const qsizetype launchesBefore = launches().size();
+        const qsizetype notificationsBefore = m_notifications.calls.size();
+        const QStringList bad = {
+            QStringLiteral("zandrit://run/not-a-uuid"),
+            QStringLiteral("zandrit://run/00000000-0000-4000-8000-000000000000"),
+            QStringLiteral("zandrit://run/%25s%25n%25x"),
+            QStringLiteral("zandrit://open/port/%2B%2B1"),
+            QStringLiteral("zandrit://open/host/7"),
+            QStringLiteral("zandrit://nowhere/") + entryId,
+            QStringLiteral("zandrit://run/") + QString(20000, QLatin1Char('9')),
+        };
+        const Finished second = runToEnd(program(), bad);
+        QCOMPARE(second.exitCode, 0);
+        QCOMPARE(runToEnd(program(), {QStringLiteral("zandrit://run/") + entryId}).exitCode, 0);
+
+        QTRY_COMPARE(launches().size(), launchesBefore + 1);
+        for (const QString &url : bad)
+            QVERIFY2(firstLog().contains(QStringLiteral("Zandrit: URL empfangen: ") + url
+                                         + QLatin1Char('\n')),
+                     qPrintable(url.left(80)));
+        QCOMPARE(m_notifications.calls.size(), notificationsBefore);
+        QCOMPARE(m_first.state(), QProcess::Running);
+    }
+
+    // After the set-up script has installed the desktop entry, xdg-open hands URLs of the
+    // scheme to the running instance.
+    void xdgOpenReachesTheInstance()
+    {
+        const QString source = QStringLiteral(ZANDRIT_TEST_TOOLS) + QStringLiteral("/../..");
+        const QString prefix = QDir::homePath() + QStringLiteral("/prefix");
+        const Finished install =
+            runToEnd(QStringLiteral("/bin/sh"),
+                     {source + QStringLiteral("/scripts/install-user"),
+                      qEnvironmentVariable("ZANDRIT_BINARY_DIR"), prefix});
+        QVERIFY2(install.exitCode == 0, qPrintable(install.err));
+        const QString entry = qEnvironmentVariable("XDG_DATA_HOME")
+                              + QStringLiteral("/applications/") + appId()
+                              + QStringLiteral(".desktop");
+        QVERIFY(TestHome::readFile(entry).contains("Exec=" + QFile::encodeName(prefix)
+                                                    + "/bin/zandrit %U"));
+        QVERIFY(TestHome::readFile(entry).contains("x-scheme-handler/zandrit;"));
+        const Finished query = runToEnd(QStringLiteral("xdg-mime"),
+                                        {QStringLiteral("query"), QStringLiteral("default"),
+                                         QStringLiteral("x-scheme-handler/zandrit")});
+        QCOMPARE(query.out.trimmed(), appId() + QStringLiteral(".desktop"));
+
+        const qsizetype launchesBefore = launches().size();
+        const QString url =
+            QStringLiteral("zandrit://run/") + entryId + QStringLiteral("?via=xdg-open");
+        const Finished opened = runToEnd(QStringLiteral("xdg-open"), {url});
+        QVERIFY2(opened.exitCode == 0, qPrintable(opened.err));
+        QTRY_VERIFY(firstLog().contains(QStringLiteral("Zandrit: URL empfangen: ") + url));
+        QTRY_COMPARE(launches().size(), launchesBefore + 1);
+    }
+
+    // A bus name whose owner does not answer: the later start says so and fails.
+    void handOverFailure()
+    {
+        m_first.terminate();
+        QVERIFY(m_first.waitForFinished(10000));
+        QTRY_VERIFY(!instanceRuns());
+
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QVERIFY(bus.registerService(appId()));
+        const Finished second = runToEnd(program(), {QStringLiteral("zandrit://all")});
+        const Finished request =
+            runToEnd(program(), {QStringLiteral("--add"), QDir::homePath()});
+        bus.unregisterService(appId());
+
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.err.contains(QStringLiteral("Zandrit läuft bereits")),
+                 qPrintable(second.err));
+        QCOMPARE(request.exitCode, 1);
+        QVERIFY(!request.err.isEmpty());
+    }
+
+    // Without a session bus Zandrit still runs, and says so once; its own arguments are
+    // handled after start-up.
+    void runsAloneWithoutBus()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + QDir::homePath()
+                               + QStringLiteral("/no-bus"));
+        const qsizetype launchesBefore = launches().size();
+        const QString url =
+            QStringLiteral("zandrit://run/") + entryId + QStringLiteral("?via=arguments");
+        QProcess alone;
+        alone.setProcessEnvironment(environment);
+        alone.start(program(), {url});
+        QVERIFY(alone.waitForStarted());
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (log += alone.readAllStandardError()).contains("Zandrit: Kein Sitzungsbus"), 20000);
+        QTest::qWait(500);
+        log += alone.readAllStandardError();
+        QCOMPARE(log.count("Zandrit: Kein Sitzungsbus"), 1);
+        QTRY_COMPARE(launches().size(), launchesBefore + 1);
+        log += alone.readAllStandardError();
+        QVERIFY(log.contains("Zandrit: URL empfangen: " + url.toUtf8()));
+        QCOMPARE(alone.state(), QProcess::Running);
+        alone.terminate();
+        QVERIFY(alone.waitForFinished(10000));
+    }
+
+private:
+    static QString records() { return QDir::homePath() + QStringLiteral("/records"); }
+    static QString terminalPath() { return QDir::homePath() + QStringLiteral("/bin/xterm"); }
+    static QString storePath()
+    {
+        return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Zandrit/items.json");
+    }
+
+    // The finished launches of the stand-in terminal, oldest first (named by their time).
+    static QStringList launches()
+    {
+        QStringList done;
+        const QFileInfoList dirs =
+            QDir(records()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &dir : dirs) {
+            if (QFile::exists(dir.filePath() + QStringLiteral("/args")))
+                done.append(dir.filePath());
+        }
+        return done;
+    }
+
+    static QStringList argumentsOf(const QString &launch)
+    {
+        return QString::fromUtf8(TestHome::readFile(launch + QStringLiteral("/args")))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Everything the first instance has written to stderr so far.
+    QString firstLog()
+    {
+        m_firstLog += m_first.readAllStandardError();
+        return QString::fromUtf8(m_firstLog);
+    }
+
+    FakeNotificationServer m_notifications;
+    QProcess m_first;
+    QByteArray m_firstLog;
+};
+
+QTEST_GUILESS_MAIN(TestZandritProcess)
+#include "tst_zandritprocess.moc"
