@@ -7,6 +7,7 @@
 #include "platform/systemlog.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSet>
 
@@ -30,6 +31,7 @@ MenuContent::MenuContent(Store &store, OpenWindow openWindow, QObject *parent)
 {
     rebuild();
     connect(&m_store, &Store::changed, this, &MenuContent::rebuild);
+    m_menu->installEventFilter(this);
 }
 
 MenuContent::~MenuContent() = default;
@@ -99,6 +101,25 @@ void MenuContent::rebuild()
     m_menu->addAction(ui("Über Zandrit"), this, [this] { m_openWindow(QStringLiteral("about")); });
     QAction *quit = m_menu->addAction(ui("Beenden"), qApp, &QCoreApplication::quit);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+bool MenuContent::eventFilter(QObject *watched, QEvent *event)
+{
+    // A menu that belongs to no window gets no shortcut events, only the key presses.
+    if (watched == m_menu.get() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination().key()
+                                   | (key->modifiers() & ~Qt::KeypadModifier));
+        for (QAction *action : m_menu->actions()) {
+            if (action->isEnabled() && !action->shortcut().isEmpty()
+                && action->shortcut() == pressed) {
+                m_menu->hide();
+                action->trigger();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void MenuContent::addRow(const LaunchItem &item)

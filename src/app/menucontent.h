@@ -39,6 +39,10 @@ public:
     // never becomes a mnemonic.
     static QString verbatim(const QString &text);
 
+protected:
+    // While the menu is open, its items' shortcuts choose them.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuild();
     void addRow(const LaunchItem &item);

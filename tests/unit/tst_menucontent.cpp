@@ -266,6 +266,43 @@ private Q_SLOTS:
                                         QStringLiteral("editor")}));
     }
 
+    void shortcutsWhileOpen_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<bool>("quits");
+
+        QTest::newRow("Ctrl+,") << int(Qt::Key_Comma) << QStringList{QStringLiteral("editor")}
+                                << false;
+        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << QStringList() << true;
+        QTest::newRow("Ctrl+X chooses nothing") << int(Qt::Key_X) << QStringList() << false;
+    }
+
+    // The open menu takes its items' shortcuts: the item runs and the menu closes.
+    void shortcutsWhileOpen()
+    {
+        QFETCH(int, key);
+        QFETCH(QStringList, opened);
+        QFETCH(bool, quits);
+        Fixture f;
+        const auto content = f.makeMenu();
+        QMenu *menu = content->menu();
+        menu->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        // The loop ends with 0 when the key quit, else with 7 a moment later.
+        QTimer otherwise;
+        otherwise.setSingleShot(true);
+        connect(&otherwise, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        QTimer::singleShot(0, menu, [&] {
+            QTest::keyClick(menu, Qt::Key(key), Qt::ControlModifier);
+            otherwise.start(200);
+        });
+        QCOMPARE(QApplication::exec() == 0, quits);
+        QCOMPARE(f.opened, opened);
+        QCOMPARE(menu->isVisible(), !quits && opened.isEmpty());
+        menu->hide();
+    }
+
     // Every announcement of the store brings a new menu: lists and branch changes alike.
     void rebuiltOnEveryChange()
     {
@@ -386,7 +423,10 @@ private Q_SLOTS:
         const auto content = f.makeMenu();
         QAction *quit = actionNamed(*content->menu(), QStringLiteral("Beenden"));
         QTimer::singleShot(0, quit, &QAction::trigger);
-        QTimer::singleShot(5000, [] { QCoreApplication::exit(3); });
+        QTimer otherwise;
+        otherwise.setSingleShot(true);
+        connect(&otherwise, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        otherwise.start(5000);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(f.alerts.shown.isEmpty());
     }
