@@ -96,7 +96,8 @@ void MenuContent::rebuild()
     QAction *login = m_menu->addAction(ui("Beim Anmelden starten"));
     login->setCheckable(true);
     login->setChecked(m_launchAtLogin);
-    connect(login, &QAction::triggered, this, [this, login](bool on) { setLaunchAtLogin(on, login); });
+    connect(login, &QAction::triggered, this,
+            [this, login](bool on) { setLaunchAtLogin(on, login); });
     m_menu->addSeparator();
     m_menu->addAction(ui("Über Zandrit"), this, [this] { m_openWindow(QStringLiteral("about")); });
     QAction *quit = m_menu->addAction(ui("Beenden"), qApp, &QCoreApplication::quit);
@@ -108,8 +109,8 @@ bool MenuContent::eventFilter(QObject *watched, QEvent *event)
     // A menu that belongs to no window gets no shortcut events, only the key presses.
     if (watched == m_menu.get() && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<const QKeyEvent *>(event);
-        const QKeySequence pressed(key->keyCombination().key()
-                                   | (key->modifiers() & ~Qt::KeypadModifier));
+        const QKeySequence pressed(
+            QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, key->keyCombination().key()));
         for (QAction *action : m_menu->actions()) {
             if (action->isEnabled() && !action->shortcut().isEmpty()
                 && action->shortcut() == pressed) {
@@ -125,16 +126,16 @@ bool MenuContent::eventFilter(QObject *watched, QEvent *event)
 void MenuContent::addRow(const LaunchItem &item)
 {
     const QString title = rowTitle(item.name, item.branch(), item.gitSummary());
-    QAction *row = m_menu->addAction(IconCache::icon(item.iconSourcePath(), rowIconSize),
-                                     verbatim(title));
+    QAction *row
+        = m_menu->addAction(IconCache::icon(item.iconSourcePath(), rowIconSize), verbatim(title));
     connect(row, &QAction::triggered, this, [item] { Launcher::run(item); });
 }
 
 void MenuContent::setLaunchAtLogin(bool on, QAction *toggle)
 {
     m_launchAtLogin = on;
-    const QString error = on ? LoginItem::shared().registerItem()
-                             : LoginItem::shared().unregisterItem();
+    const QString error
+        = on ? LoginItem::shared().registerItem() : LoginItem::shared().unregisterItem();
     if (error.isEmpty())
         return;
     SystemLog::shared().write(QStringLiteral("Zandrit: Login-Item fehlgeschlagen: ") + error);

@@ -24,7 +24,8 @@ const QString aboutId = QStringLiteral("about");
 Scenes::Scenes(Store &store, QObject *parent)
     : QObject(parent)
     , m_store(store)
-    , m_menuContent(std::make_unique<MenuContent>(store, [this](const QString &id) { openWindow(id); }))
+    , m_menuContent(
+          std::make_unique<MenuContent>(store, [this](const QString &id) { openWindow(id); }))
     , m_trayIcon(std::make_unique<QSystemTrayIcon>())
 {
     m_trayIcon->setIcon(Symbols::shared().icon(QStringLiteral("terminal")));

@@ -11,8 +11,7 @@ public:
     RecordingFileIcons()
         : m_real(FileIcons::createDefault())
         , m_scope(this)
-    {
-    }
+    { }
 
     QIcon icon(const QString &path) const override
     {

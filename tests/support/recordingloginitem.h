@@ -11,8 +11,7 @@ class RecordingLoginItem final : public LoginItem
 public:
     RecordingLoginItem()
         : m_scope(this)
-    {
-    }
+    { }
 
     bool isEnabled() const override
     {

@@ -35,8 +35,8 @@ private Q_SLOTS:
                             "Exec=\"/opt/zandrit/bin/zandrit\"\n"));
         // Registering again keeps one entry.
         QCOMPARE(item->registerItem(), QString());
-        QCOMPARE(QDir(home.configHome() + QStringLiteral("/autostart")).entryList(QDir::Files).size(),
-                 1);
+        QCOMPARE(QDir(
+            home.configHome() + QStringLiteral("/autostart")).entryList(QDir::Files).size(), 1);
 
         QCOMPARE(item->unregisterItem(), QString());
         QVERIFY(!QFileInfo::exists(entryPath(home)));
@@ -51,14 +51,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("line");
 
         QTest::newRow("blank") << QStringLiteral("/home/a b/zandrit")
-                               << QByteArray("Exec=\"/home/a b/zandrit\"");
+                                                 << QByteArray("Exec=\"/home/a b/zandrit\"");
         QTest::newRow("percent is no field code")
             << QStringLiteral("/x/50%/zandrit") << QByteArray("Exec=\"/x/50%%/zandrit\"");
         // Inside quotes ", `, $ and \ are escaped; the key file then doubles each backslash.
-        QTest::newRow("quote and backquote") << QStringLiteral("/x/\"a`/z")
-                                             << QByteArray("Exec=\"/x/\\\\\"a\\\\`/z\"");
-        QTest::newRow("dollar and backslash") << QStringLiteral("/x/$HOME\\z")
-                                              << QByteArray("Exec=\"/x/\\\\$HOME\\\\\\\\z\"");
+        QTest::newRow("quote and backquote")
+            << QStringLiteral("/x/\"a`/z") << QByteArray("Exec=\"/x/\\\\\"a\\\\`/z\"");
+        QTest::newRow("dollar and backslash")
+            << QStringLiteral("/x/$HOME\\z") << QByteArray("Exec=\"/x/\\\\$HOME\\\\\\\\z\"");
     }
 
     // The program path reaches the Exec key as one argument whatever characters it holds.
@@ -112,10 +112,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mentioned");
 
         QTest::newRow("autostart is a file") << QStringLiteral("autostart")
-                                             << QStringLiteral("/autostart");
+                                                               << QStringLiteral("/autostart");
         QTest::newRow("entry is a folder")
             << QStringLiteral("autostart/de.zandrit.Zandrit.desktop/x")
-            << QStringLiteral("de.zandrit.Zandrit.desktop");
+                              << QStringLiteral("de.zandrit.Zandrit.desktop");
     }
 
     // Registration that cannot write reports why and leaves the item off.
