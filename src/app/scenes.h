@@ -1,17 +1,41 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <memory>
 
+class MenuContent;
+class QSystemTrayIcon;
+class QWidget;
 class Store;
 
 // The application's surfaces: the tray icon with its menu, and the windows "editor" and "about",
-// each made when first opened.
+// each made when first opened and gone when closed. Nothing opens a window at start.
 class Scenes : public QObject
 {
     Q_OBJECT
 public:
+    // Shows the tray icon with the menu; where no tray can be shown, logs that once and goes on
+    // without it (the icon then appears should a tray turn up later).
     explicit Scenes(Store &store, QObject *parent = nullptr);
+    ~Scenes() override;
+
+    // Opens the window with `id` ("editor" or "about") and brings it to the front: makes it when
+    // it is not open, else raises the one that is. Other ids do nothing.
+    void openWindow(const QString &id);
+
+    // The window with `id` while it is open; null otherwise.
+    QWidget *window(const QString &id) const;
+
+    MenuContent &menuContent() const { return *m_menuContent; }
+    QSystemTrayIcon &trayIcon() const { return *m_trayIcon; }
 
 private:
+    QWidget *makeWindow(const QString &id) const;
+
     Store &m_store;
+    std::unique_ptr<MenuContent> m_menuContent;
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    QHash<QString, QPointer<QWidget>> m_windows;
 };

@@ -1,0 +1,15 @@
+// The floor for the tray benchmark: a Qt program that shows a tray icon and nothing else.
+
+#include <QApplication>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QPixmap pixmap(22, 22);
+    pixmap.fill(Qt::darkGray);
+    QSystemTrayIcon icon { QIcon(pixmap) };
+    icon.show();
+    return app.exec();
+}

@@ -1,0 +1,85 @@
+#include "platform/fileicons.h"
+
+#include "platform/linux/icontheme.h"
+
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+// GLib's headers use "signals" as an identifier, which Qt defines as a macro.
+#pragma push_macro("signals")
+#undef signals
+#include <glib.h>
+#pragma pop_macro("signals")
+
+namespace {
+
+// The Icon key of the desktop entry at `path`; empty when there is none or it cannot be read.
+QString desktopEntryIconKey(const QString &path)
+{
+    GKeyFile *file = g_key_file_new();
+    const QByteArray local = QFile::encodeName(path);
+    gchar *value = nullptr;
+    if (g_key_file_load_from_file(file, local.constData(), G_KEY_FILE_NONE, nullptr))
+        value = g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_ICON,
+                                      nullptr);
+    const QString key = QString::fromUtf8(value).trimmed();
+    g_free(value);
+    g_key_file_free(file);
+    return key;
+}
+
+// An Icon value is an absolute file or a theme name; a name may carry a (deprecated) extension.
+QIcon iconFromKey(const QString &key)
+{
+    if (key.isEmpty())
+        return {};
+    if (key.startsWith(QLatin1Char('/')))
+        return QFileInfo(key).isFile() ? QIcon(key) : QIcon();
+    QString name = key;
+    for (const char *extension : { ".png", ".svg", ".xpm" }) {
+        if (name.endsWith(QLatin1String(extension))) {
+            name.chop(4);
+            break;
+        }
+    }
+    if (name.contains(QLatin1Char('/')) || !QIcon::hasThemeIcon(name))
+        return {};
+    return QIcon::fromTheme(name);
+}
+
+class ThemeFileIcons final : public FileIcons
+{
+public:
+    ThemeFileIcons() { IconTheme::ensure(); }
+
+    QIcon icon(const QString &path) const override
+    {
+        const QFileInfo info(path);
+        if (path.endsWith(QLatin1String(".desktop")) && info.isFile()) {
+            const QIcon own = iconFromKey(desktopEntryIconKey(path));
+            if (!own.isNull())
+                return own;
+            const QIcon generic = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+            if (!generic.isNull())
+                return generic;
+        }
+        const QMimeType type = m_mimeTypes.mimeTypeForFile(info);
+        for (const QString &name : { type.iconName(), type.genericIconName() }) {
+            if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+                return QIcon::fromTheme(name);
+        }
+        return m_provider.icon(info);
+    }
+
+private:
+    QMimeDatabase m_mimeTypes;
+    QFileIconProvider m_provider;
+};
+
+} // namespace
+
+std::unique_ptr<FileIcons> FileIcons::createDefault()
+{
+    return std::make_unique<ThemeFileIcons>();
+}

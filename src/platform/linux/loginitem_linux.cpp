@@ -1,0 +1,132 @@
+#include "platform/loginitem.h"
+
+#include "buildsettings.h"
+#include "common/atomicfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+// GLib's headers use "signals" as an identifier, which Qt defines as a macro.
+#pragma push_macro("signals")
+#undef signals
+#include <glib.h>
+#pragma pop_macro("signals")
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Zandrit", text);
+}
+
+// The program as one argument of an Exec line: always quoted, with the characters that are
+// special inside quotes escaped, and "%" doubled so that it is never read as a field code.
+QString execArgument(const QString &program)
+{
+    QString quoted;
+    for (const QChar c : program) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
+            || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+        if (c == QLatin1Char('%'))
+            quoted += QLatin1Char('%');
+    }
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// The XDG autostart entry of the application ($XDG_CONFIG_HOME/autostart/<app id>.desktop):
+// it starts at login while the entry exists and is not marked Hidden.
+class AutostartLoginItem final : public LoginItem
+{
+public:
+    explicit AutostartLoginItem(const QString &programPath)
+        : m_programPath(programPath)
+    { }
+
+    bool isEnabled() const override
+    {
+        const QString path = entryPath();
+        if (!QFileInfo(path).isFile())
+            return false;
+        GKeyFile *file = g_key_file_new();
+        const QByteArray local = QFile::encodeName(path);
+        bool enabled = false;
+        if (g_key_file_load_from_file(file, local.constData(), G_KEY_FILE_NONE, nullptr)
+            && g_key_file_has_group(file, G_KEY_FILE_DESKTOP_GROUP)) {
+            // A missing or unreadable Hidden key reads as false.
+            enabled = !g_key_file_get_boolean(file, G_KEY_FILE_DESKTOP_GROUP,
+                                              G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr);
+        }
+        g_key_file_free(file);
+        return enabled;
+    }
+
+    QString registerItem() override
+    {
+        const QString folder = autostartFolder();
+        if (!QDir().mkpath(folder))
+            return tr("Der Ordner „%1“ kann nicht angelegt werden.").arg(folder);
+        QString error;
+        if (!AtomicFile::write(entryPath(), entryText(), &error))
+            return tr("„%1“ kann nicht geschrieben werden: %2").arg(entryPath(), error);
+        return {};
+    }
+
+    QString unregisterItem() override
+    {
+        QFile entry(entryPath());
+        if (!QFileInfo(entry).exists() && !QFileInfo(entry).isSymLink())
+            return {};
+        if (!entry.remove())
+            return tr("„%1“ kann nicht entfernt werden: %2").arg(entryPath(), entry.errorString());
+        return {};
+    }
+
+private:
+    static QString autostartFolder()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            + QStringLiteral("/autostart");
+    }
+
+    static QString entryPath()
+    {
+        return autostartFolder() + QLatin1Char('/') + QLatin1String(BuildSettings::appId)
+            + QStringLiteral(".desktop");
+    }
+
+    QByteArray entryText() const
+    {
+        GKeyFile *file = g_key_file_new();
+        const char *group = G_KEY_FILE_DESKTOP_GROUP;
+        g_key_file_set_string(file, group, G_KEY_FILE_DESKTOP_KEY_TYPE,
+                              G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
+        g_key_file_set_string(file, group, G_KEY_FILE_DESKTOP_KEY_NAME, "Zandrit");
+        g_key_file_set_string(file, group, G_KEY_FILE_DESKTOP_KEY_EXEC,
+                              execArgument(m_programPath).toUtf8().constData());
+        gsize length = 0;
+        gchar *data = g_key_file_to_data(file, &length, nullptr);
+        const QByteArray text(data, qsizetype(length));
+        g_free(data);
+        g_key_file_free(file);
+        return text;
+    }
+
+    QString m_programPath;
+};
+
+} // namespace
+
+std::unique_ptr<LoginItem> LoginItem::createDefault()
+{
+    return createForProgram(QCoreApplication::applicationFilePath());
+}
+
+std::unique_ptr<LoginItem> LoginItem::createForProgram(const QString &programPath)
+{
+    return std::make_unique<AutostartLoginItem>(programPath);
+}

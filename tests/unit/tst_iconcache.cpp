@@ -1,0 +1,210 @@
+// The icon cache and the file icons behind it, against real files in a temporary HOME and the
+// installed icon theme.
+
+#include "core/iconcache.h"
+
+#include "platform/fileicons.h"
+#include "platform/symbols.h"
+#include "support/recordingfileicons.h"
+#include "support/testhome.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+QImage drawn(const QIcon &icon, int side)
+{
+    return IconCache::bitmap(icon, side);
+}
+
+QImage themeIcon(const QString &name, int side)
+{
+    return drawn(QIcon::fromTheme(name), side);
+}
+
+} // namespace
+
+class TestIconCache : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The icon theme is set up by the platform's icon services when they are first used.
+    void initTestCase() { FileIcons::shared(); }
+
+    void key_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<QString>("key");
+
+        QTest::newRow("menu") << QStringLiteral("/usr/bin")
+                                                << 16.0 << QStringLiteral("/usr/bin#16.0");
+        QTest::newRow("panel") << QStringLiteral("/usr/bin")
+                                                 << 24.0 << QStringLiteral("/usr/bin#24.0");
+        QTest::newRow("widget") << QStringLiteral("/a b/c#d")
+                                                  << 128.0 << QStringLiteral("/a b/c#d#128.0");
+        QTest::newRow("fraction") << QStringLiteral("/x") << 16.5 << QStringLiteral("/x#16.5");
+        QTest::newRow("empty path") << QString() << 16.0 << QStringLiteral("#16.0");
+    }
+
+    void key()
+    {
+        QFETCH(QString, path);
+        QFETCH(double, size);
+        QFETCH(QString, key);
+        QCOMPARE(IconCache::key(path, size), key);
+    }
+
+    // The same path and size give the identical object, looked up once; another size is a
+    // second entry of its own size.
+    void oneObjectPerKey()
+    {
+        TestHome home;
+        RecordingFileIcons fileIcons;
+        const QString path = home.home() + QStringLiteral("/notes.txt");
+        TestHome::writeFile(path, "text");
+        const qsizetype before = IconCache::count();
+
+        const QIcon &first = IconCache::icon(path, 16);
+        const QIcon &again = IconCache::icon(path, 16);
+        QCOMPARE(&again, &first);
+        QCOMPARE(again.cacheKey(), first.cacheKey());
+        QCOMPARE(fileIcons.requests, QStringList { path });
+        QCOMPARE(IconCache::count(), before + 1);
+
+        const QIcon &larger = IconCache::icon(path, 24);
+        QVERIFY(&larger != &first);
+        QCOMPARE(fileIcons.requests, QStringList({ path, path }));
+        QCOMPARE(IconCache::count(), before + 2);
+        QCOMPARE(first.availableSizes(), QList<QSize> { QSize(16, 16) });
+        QCOMPARE(larger.availableSizes(), QList<QSize> { QSize(24, 24) });
+        QCOMPARE(drawn(first, 16), themeIcon(QStringLiteral("text-x-generic"), 16));
+        QCOMPARE(drawn(larger, 24), themeIcon(QStringLiteral("text-x-generic"), 24));
+
+        // Many other keys later, the first object is still the one handed out.
+        for (int i = 0; i < 200; ++i)
+            IconCache::icon(path, 30 + i);
+        QCOMPARE(&IconCache::icon(path, 16), &first);
+        QCOMPARE(fileIcons.requests.size(), 202);
+    }
+
+    void questionMark_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<int>("side");
+
+        QTest::newRow("empty path") << QString() << 16;
+        QTest::newRow("missing file") << QStringLiteral("gone.txt") << 16;
+        QTest::newRow("missing file, widget size") << QStringLiteral("gone.txt") << 128;
+        QTest::newRow("missing folder") << QStringLiteral("no/such/folder") << 24;
+    }
+
+    // Without anything at the path the image is the question-mark symbol at the asked size, and
+    // no file icon is looked up.
+    void questionMark()
+    {
+        QFETCH(QString, relative);
+        QFETCH(int, side);
+        TestHome home;
+        RecordingFileIcons fileIcons;
+        const QString path = relative.isEmpty() ? QString() : home.home() + u'/' + relative;
+
+        const QIcon &icon = IconCache::icon(path, side);
+        QCOMPARE(&IconCache::icon(path, side), &icon);
+        QVERIFY(fileIcons.requests.isEmpty());
+        const QImage expected
+            = drawn(Symbols::shared().icon(QStringLiteral("questionmark.app")), side);
+        QCOMPARE(drawn(icon, side), expected);
+        QCOMPARE(icon.pixmap(QSize(side, side), 1.0).size(), QSize(side, side));
+    }
+
+    // The empty path and a missing file share the picture but each has its own entry.
+    void questionMarkKeysAreSeparate()
+    {
+        TestHome home;
+        const QString missing = home.home() + QStringLiteral("/missing");
+        const qsizetype before = IconCache::count();
+        const QIcon &empty = IconCache::icon(QString(), 20);
+        const QIcon &gone = IconCache::icon(missing, 20);
+        QVERIFY(&empty != &gone);
+        QCOMPARE(IconCache::count(), before + 2);
+        QCOMPARE(drawn(empty, 20), drawn(gone, 20));
+    }
+
+    // A file created after its first request keeps the question mark for the process.
+    void madeOnceForTheProcess()
+    {
+        TestHome home;
+        const QString path = home.home() + QStringLiteral("/later.txt");
+        const QImage before = drawn(IconCache::icon(path, 16), 16);
+        TestHome::writeFile(path, "now it exists");
+        QCOMPARE(drawn(IconCache::icon(path, 16), 16), before);
+    }
+
+    // A small source picture still fills the whole asked size.
+    void smallSourceIsScaledUp()
+    {
+        TestHome home;
+        const QString picture = home.home() + QStringLiteral("/tiny.png");
+        QImage tiny(8, 8, QImage::Format_ARGB32);
+        tiny.fill(Qt::red);
+        QVERIFY(tiny.save(picture));
+        const QString entry = home.home() + QStringLiteral("/tiny.desktop");
+        TestHome::writeFile(entry,
+                            "[Desktop Entry]\nType=Application\nName=Tiny\nExec=true\nIcon="
+                                + picture.toUtf8() + "\n");
+        const QImage image = drawn(IconCache::icon(entry, 64), 64);
+        QCOMPARE(image.size(), QSize(64, 64));
+        QCOMPARE(QColor(image.pixel(0, 0)), QColor(Qt::red));
+        QCOMPARE(QColor(image.pixel(63, 63)), QColor(Qt::red));
+    }
+
+    void fileIcon_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("themeIcon");
+
+        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=App\nExec=true\n";
+        QTest::newRow("folder") << QStringLiteral("folder/") << QByteArray() << "folder";
+        QTest::newRow("text file") << QStringLiteral("a.txt")
+                                                     << QByteArray("x") << "text-x-generic";
+        QTest::newRow("archive") << QStringLiteral("a.tar.gz") << QByteArray("\x1f\x8b\x08\0", 4)
+                                                               << "package-x-generic";
+        QTest::newRow("desktop entry, theme icon")
+            << QStringLiteral("app.desktop") << entry + "Icon=utilities-terminal\n"
+                                             << "utilities-terminal";
+        QTest::newRow("desktop entry, icon with extension")
+            << QStringLiteral("app.desktop") << entry + "Icon=utilities-terminal.png\n"
+                                             << "utilities-terminal";
+        QTest::newRow("desktop entry, unknown icon")
+            << QStringLiteral("app.desktop") << entry + "Icon=no-such-icon-anywhere\n"
+                                             << "application-x-executable";
+        QTest::newRow("desktop entry, no icon")
+            << QStringLiteral("app.desktop") << entry << "application-x-executable";
+        QTest::newRow("desktop entry, missing icon file")
+            << QStringLiteral("app.desktop") << entry + "Icon=/no/such/icon.png\n"
+                                             << "application-x-executable";
+    }
+
+    // What the desktop shows for each kind of path, as a theme icon.
+    void fileIcon()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, themeIcon);
+        TestHome home;
+        const QString path = home.home() + u'/' + name;
+        if (name.endsWith(u'/'))
+            QVERIFY(QDir().mkpath(path));
+        else
+            TestHome::writeFile(path, content);
+        QVERIFY(!QIcon::fromTheme(themeIcon).isNull());
+        QCOMPARE(drawn(FileIcons::shared().icon(path), 32), ::themeIcon(themeIcon, 32));
+    }
+};
+
+QTEST_MAIN(TestIconCache)
+#include "tst_iconcache.moc"

@@ -1,0 +1,469 @@
+// The tray menu built offscreen from a real store in a temporary HOME: its items in order for
+// every arrangement of entries and groups, rows that launch, the windows it opens, the login
+// toggle with its failure path, and a rendering to look at.
+
+#include "app/menucontent.h"
+
+#include "core/iconcache.h"
+#include "core/store.h"
+#include "platform/loginitem.h"
+#include "platform/storedhotkeys.h"
+#include "support/capturinglog.h"
+#include "support/recordingalerts.h"
+#include "support/recordingloginitem.h"
+#include "support/recordingworkspace.h"
+#include "support/testhome.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// One isolated run: a fresh HOME with a store, settings-backed hot keys, captured log, alerts
+// and workspace, and the windows asked for.
+struct Fixture
+{
+    TestHome home;
+    CapturingLog log;
+    RecordingAlerts alerts;
+    RecordingWorkspace workspace;
+    StoredHotKeys hotKeys;
+    ScopedService<HotKeyService> hotKeyScope { &hotKeys };
+    Store store { Store::defaultFilePath() };
+    QStringList opened;
+
+    std::unique_ptr<MenuContent> makeMenu()
+    {
+        return std::make_unique<MenuContent>(store, [this](const QString &id) { opened << id; });
+    }
+};
+
+struct Arrangement
+{
+    QList<ItemGroup> groups;
+    QList<LaunchItem> items;
+};
+
+ItemGroup group(const QString &name)
+{
+    ItemGroup group;
+    group.name = name;
+    return group;
+}
+
+LaunchItem entry(const QString &name, const std::optional<ItemGroup> &in = std::nullopt)
+{
+    LaunchItem item;
+    item.name = name;
+    item.kind = LaunchKind::File;
+    item.filePath = QStringLiteral("/usr/share/") + name;
+    if (in)
+        item.groupID = in->id;
+    return item;
+}
+
+// The menu as lines: "---" for a divider, "# <title>" for a section header, "(<text>)" for a
+// disabled item, "[x] <text>" or "[ ] <text>" for a toggle, "<text>  <shortcut>" otherwise.
+QStringList describe(const QMenu &menu)
+{
+    QStringList lines;
+    for (const QAction *action : menu.actions()) {
+        if (action->isSeparator()) {
+            lines << (action->text().isEmpty() ? QStringLiteral("---")
+                                               : QStringLiteral("# ") + action->text());
+            continue;
+        }
+        QString line = action->text();
+        if (!action->shortcut().isEmpty())
+            line += QStringLiteral("  ") + action->shortcut().toString(QKeySequence::NativeText);
+        if (action->isCheckable())
+            line = (action->isChecked() ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + line;
+        if (!action->isEnabled())
+            line = QLatin1Char('(') + line + QLatin1Char(')');
+        lines << line;
+    }
+    return lines;
+}
+
+const QStringList fixedTail = {
+    QStringLiteral("---"),
+        QStringLiteral("Einträge bearbeiten …  Ctrl+,"),
+            QStringLiteral("[ ] Beim Anmelden starten"),
+                           QStringLiteral("---"),
+                                          QStringLiteral("Über Zandrit"),
+                                                         QStringLiteral("Beenden  Ctrl+Q"),
+                                          };
+
+QAction *actionNamed(const QMenu &menu, const QString &text)
+{
+    for (QAction *action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Arrangement)
+
+class TestMenuContent : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_login = std::make_unique<RecordingLoginItem>(); }
+    void cleanup() { m_login.reset(); }
+
+    void items_data()
+    {
+        QTest::addColumn<Arrangement>("arrangement");
+        QTest::addColumn<QStringList>("lines");
+
+        const ItemGroup work = group(QStringLiteral("Arbeit"));
+        const ItemGroup home = group(QStringLiteral("Zuhause"));
+        const ItemGroup empty = group(QStringLiteral("Leer"));
+        const ItemGroup gone = group(QStringLiteral("Gelöscht"));
+
+        QTest::newRow("empty store")
+            << Arrangement { {}, {} } << QStringList { QStringLiteral("(Noch keine Einträge)")};
+        QTest::newRow("empty store with groups")
+            << Arrangement { { work, empty }, {} }
+            << QStringList { QStringLiteral("(Noch keine Einträge)")};
+        QTest::newRow("ungrouped only") << Arrangement { {}, { entry("b"), entry("a") } }
+                                        << QStringList { QStringLiteral("b"), QStringLiteral("a")};
+        // Sections follow the group order, members the entry order.
+        QTest::newRow("all grouped")
+            << Arrangement { { work, home },
+                             { entry("h1", home), entry("w1", work), entry("h2", home) } }
+            << QStringList { QStringLiteral("# Arbeit"),
+                   QStringLiteral("w1"),
+                                  QStringLiteral("# Zuhause"),
+                                                 QStringLiteral("h1"), QStringLiteral("h2")};
+        QTest::newRow("ungrouped first")
+            << Arrangement { { work }, { entry("w1", work), entry("free") } }
+            << QStringList { QStringLiteral("free"),
+                                            QStringLiteral("# Arbeit"), QStringLiteral("w1")};
+        QTest::newRow("entry of a deleted group")
+            << Arrangement { { work }, { entry("w1", work), entry("orphan", gone), entry("free") } }
+            << QStringList { QStringLiteral("orphan"),
+                   QStringLiteral("free"), QStringLiteral("# Arbeit"), QStringLiteral("w1")};
+        QTest::newRow("empty group has no header")
+            << Arrangement { { empty, work, home }, { entry("w1", work) } }
+            << QStringList { QStringLiteral("# Arbeit"), QStringLiteral("w1")};
+        // Names are shown as they are: "&" stays a character and never becomes a mnemonic.
+        QTest::newRow("ampersands") << Arrangement {
+            { group(QStringLiteral("R&D")) }, { entry("Tom & Jerry"), entry("&Start") }
+            }
+            << QStringList { QStringLiteral("Tom && Jerry"), QStringLiteral("&&Start")};
+        QTest::newRow("ampersand in a group") << Arrangement {
+            { [] {
+                ItemGroup g = group(QStringLiteral("R&D"));
+                g.id = QUuid(QStringLiteral("{11111111-1111-1111-1111-111111111111}"));
+                return g;
+            }() },
+            { [] {
+                LaunchItem item = entry("lab");
+                item.groupID = QUuid(QStringLiteral("{11111111-1111-1111-1111-111111111111}"));
+                return item;
+            }() }
+        } << QStringList { QStringLiteral("# R&D"), QStringLiteral("lab")};
+    }
+
+    void items()
+    {
+        QFETCH(Arrangement, arrangement);
+        QFETCH(QStringList, lines);
+        Fixture f;
+        f.store.setGroups(arrangement.groups);
+        f.store.setItems(arrangement.items);
+        const auto content = f.makeMenu();
+        QCOMPARE(describe(*content->menu()), lines + fixedTail);
+    }
+
+    void rowTitle_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::optional<QString>>("branch");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("title");
+
+        const std::optional<QString> none;
+        QTest::newRow("no branch") << "Web" << none << QString() << "Web";
+        QTest::newRow("summary without branch is not shown")
+            << "Web" << none << QStringLiteral("●3") << "Web";
+        QTest::newRow("branch") << "Web"
+                                << std::optional<QString>(QStringLiteral("main"))
+                                                          << QString()
+                                                          << QStringLiteral("Web  ⎇ main");
+        QTest::newRow("branch and summary")
+            << "Web"
+            << std::optional<QString>(QStringLiteral("main"))
+                                      << QStringLiteral("●3 ↓2")
+                                                        << QStringLiteral("Web  ⎇ main ●3 ↓2");
+        QTest::newRow("empty name")
+            << ""
+            << std::optional<QString>(QStringLiteral("dev"))
+                                      << QString() << QStringLiteral("  ⎇ dev");
+    }
+
+    void rowTitle()
+    {
+        QFETCH(QString, name);
+        QFETCH(std::optional<QString>, branch);
+        QFETCH(QString, summary);
+        QFETCH(QString, title);
+        QCOMPARE(MenuContent::rowTitle(name, branch, summary), title);
+    }
+
+    // Each row shows the cached 16-point icon object of its entry's icon path.
+    void rowIconsAreCachedObjects()
+    {
+        Fixture f;
+        LaunchItem terminal;
+        terminal.name = QStringLiteral("Shell");
+        terminal.terminalAppPath = QStringLiteral("/usr/bin/env");
+        LaunchItem missing = entry(QStringLiteral("no-such-entry-file"));
+        LaunchItem folder = entry(QStringLiteral("icons"));
+        LaunchItem sameFolder = entry(QStringLiteral("icons"));
+        sameFolder.name = QStringLiteral("icons again");
+        f.store.setItems({ terminal, missing, folder, sameFolder });
+        const auto content = f.makeMenu();
+
+        const QList<QAction *> actions = content->menu()->actions();
+        for (int i = 0; i < f.store.items().size(); ++i) {
+            const LaunchItem &item = f.store.items().at(i);
+            const QIcon &cached = IconCache::icon(item.iconSourcePath(), 16);
+            QCOMPARE(actions.at(i)->icon().cacheKey(), cached.cacheKey());
+        }
+        QCOMPARE(actions.at(2)->icon().cacheKey(), actions.at(3)->icon().cacheKey());
+        QVERIFY(actions.at(0)->icon().cacheKey() != actions.at(1)->icon().cacheKey());
+    }
+
+    // Choosing a row launches a copy of its entry, as it was when the menu was built.
+    void rowLaunchesEntry()
+    {
+        Fixture f;
+        const QString file = f.home.home() + QStringLiteral("/plan.txt");
+        TestHome::writeFile(file, "plan");
+        LaunchItem item = entry(QStringLiteral("Plan"));
+        item.filePath = file;
+        f.store.setItems({ entry(QStringLiteral("first")), item });
+        const auto content = f.makeMenu();
+        QAction *row = content->menu()->actions().at(1);
+        QCOMPARE(row->text(), QStringLiteral("Plan"));
+        row->trigger();
+        QCOMPARE(f.workspace.requests, QStringList { QStringLiteral("file ") + file });
+        QVERIFY(f.alerts.shown.isEmpty());
+    }
+
+    void windowItems()
+    {
+        Fixture f;
+        const auto content = f.makeMenu();
+        actionNamed(*content->menu(), QStringLiteral("Einträge bearbeiten …"))->trigger();
+        actionNamed(*content->menu(), QStringLiteral("Über Zandrit"))->trigger();
+        actionNamed(*content->menu(), QStringLiteral("Einträge bearbeiten …"))->trigger();
+        QCOMPARE(f.opened,
+                 QStringList({ QStringLiteral("editor"),
+                                              QStringLiteral("about"), QStringLiteral("editor")}));
+    }
+
+    void shortcutsWhileOpen_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<bool>("quits");
+
+        QTest::newRow("Ctrl+,") << int(Qt::Key_Comma)
+                                << QStringList { QStringLiteral("editor")} << false;
+        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << QStringList() << true;
+        QTest::newRow("Ctrl+X chooses nothing") << int(Qt::Key_X) << QStringList() << false;
+    }
+
+    // The open menu takes its items' shortcuts: the item runs and the menu closes.
+    void shortcutsWhileOpen()
+    {
+        QFETCH(int, key);
+        QFETCH(QStringList, opened);
+        QFETCH(bool, quits);
+        Fixture f;
+        const auto content = f.makeMenu();
+        QMenu *menu = content->menu();
+        menu->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        // The loop ends with 0 when the key quit, else with 7 a moment later.
+        QTimer otherwise;
+        otherwise.setSingleShot(true);
+        connect(&otherwise, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        QTimer::singleShot(0, menu, [&] {
+            QTest::keyClick(menu, Qt::Key(key), Qt::ControlModifier);
+            otherwise.start(200);
+        });
+        QCOMPARE(QApplication::exec() == 0, quits);
+        QCOMPARE(f.opened, opened);
+        QCOMPARE(menu->isVisible(), !quits && opened.isEmpty());
+        menu->hide();
+    }
+
+    // Every announcement of the store brings a new menu: lists and branch changes alike.
+    void rebuiltOnEveryChange()
+    {
+        Fixture f;
+        const auto content = f.makeMenu();
+        QCOMPARE(describe(*content->menu()).first(), QStringLiteral("(Noch keine Einträge)"));
+
+        f.store.setItems({ entry(QStringLiteral("one")) });
+        QCOMPARE(describe(*content->menu()), QStringList { QStringLiteral("one")} + fixedTail);
+
+        const ItemGroup work = group(QStringLiteral("Arbeit"));
+        f.store.setGroups({ work });
+        f.store.setItems({ entry(QStringLiteral("one"), work) });
+        QCOMPARE(describe(*content->menu()),
+                 QStringList({ QStringLiteral("# Arbeit"), QStringLiteral("one")}) + fixedTail);
+
+        QAction *before = content->menu()->actions().at(1);
+        f.store.branchesDidChange();
+        QVERIFY(content->menu()->actions().at(1) != before);
+        QCOMPARE(content->menu()->actions().size(), 2 + fixedTail.size());
+    }
+
+    // The login state is read once, when the menu is first built, and survives rebuilds.
+    void loginStateReadOnce()
+    {
+        Fixture f;
+        m_login->enabled = true;
+        const auto content = f.makeMenu();
+        QCOMPARE(m_login->calls, QStringList { QStringLiteral("isEnabled")});
+        QVERIFY(describe(*content->menu()).contains(QStringLiteral("[x] Beim Anmelden starten")));
+
+        m_login->enabled = false; // changed elsewhere: not noticed
+        f.store.setItems({ entry(QStringLiteral("one")) });
+        QCOMPARE(m_login->calls, QStringList { QStringLiteral("isEnabled")});
+        QVERIFY(content->launchAtLogin());
+        QVERIFY(describe(*content->menu()).contains(QStringLiteral("[x] Beim Anmelden starten")));
+    }
+
+    void loginToggleFailure_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QStringList>("calls");
+
+        QTest::newRow("register fails")
+            << false
+            << QStringList { QStringLiteral("isEnabled"), QStringLiteral("register"), QStringLiteral("isEnabled")};
+        QTest::newRow("unregister fails")
+            << true
+            << QStringList { QStringLiteral("isEnabled"), QStringLiteral("unregister"), QStringLiteral("isEnabled")};
+    }
+
+    // A failed change logs one plain line and puts the toggle back to the real state.
+    void loginToggleFailure()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QStringList, calls);
+        Fixture f;
+        m_login->enabled = enabled;
+        m_login->failWith = QStringLiteral("100% %s %n kaputt");
+        const auto content = f.makeMenu();
+        QAction *toggle = actionNamed(*content->menu(), QStringLiteral("Beim Anmelden starten"));
+        toggle->trigger();
+        QCOMPARE(m_login->calls, calls);
+        QCOMPARE(f.log.lines,
+                 QStringList {
+                     QStringLiteral(
+                                  "Zandrit: Login-Item fehlgeschlagen: 100% %s %n kaputt")});
+        QCOMPARE(toggle->isChecked(), enabled);
+        QCOMPARE(content->launchAtLogin(), enabled);
+    }
+
+    // With the real autostart entry: the toggle writes it, then removes it.
+    void loginToggleWritesAutostartEntry()
+    {
+        m_login.reset();
+        Fixture f;
+        const auto loginItem = LoginItem::createForProgram(QStringLiteral("/usr/bin/zandrit"));
+        ScopedService<LoginItem> scope(loginItem.get());
+        const QString entryPath
+            = f.home.configHome() + QStringLiteral("/autostart/de.zandrit.Zandrit.desktop");
+        const auto content = f.makeMenu();
+        QAction *toggle = actionNamed(*content->menu(), QStringLiteral("Beim Anmelden starten"));
+        QVERIFY(!toggle->isChecked());
+
+        toggle->trigger();
+        QVERIFY(toggle->isChecked());
+        QVERIFY(QFileInfo::exists(entryPath));
+        toggle->trigger();
+        QVERIFY(!toggle->isChecked());
+        QVERIFY(!QFileInfo::exists(entryPath));
+        QVERIFY(f.log.lines.isEmpty());
+    }
+
+    // With the real autostart entry whose folder cannot be made: one log line, toggle off.
+    void loginToggleCannotWriteAutostartEntry()
+    {
+        m_login.reset();
+        Fixture f;
+        TestHome::writeFile(f.home.configHome() + QStringLiteral("/autostart"), "a file");
+        const auto loginItem = LoginItem::createForProgram(QStringLiteral("/usr/bin/zandrit"));
+        ScopedService<LoginItem> scope(loginItem.get());
+        const auto content = f.makeMenu();
+        QAction *toggle = actionNamed(*content->menu(), QStringLiteral("Beim Anmelden starten"));
+
+        toggle->trigger();
+        QCOMPARE(f.log.lines.size(), 1);
+        QVERIFY2(f.log.lines.first().startsWith(
+            QStringLiteral("Zandrit: Login-Item fehlgeschlagen: Der Ordner „")),
+            qPrintable(f.log.lines.first()));
+        QVERIFY(!toggle->isChecked());
+        QVERIFY(!content->launchAtLogin());
+    }
+
+    // "Beenden" ends the event loop with status 0, without asking.
+    void quitEndsEventLoop()
+    {
+        Fixture f;
+        const auto content = f.makeMenu();
+        QAction *quit = actionNamed(*content->menu(), QStringLiteral("Beenden"));
+        QTimer::singleShot(0, quit, &QAction::trigger);
+        QTimer otherwise;
+        otherwise.setSingleShot(true);
+        connect(&otherwise, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        otherwise.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(f.alerts.shown.isEmpty());
+    }
+
+    // The menu as the offscreen platform draws it, for a person to look at.
+    void rendering()
+    {
+        Fixture f;
+        const ItemGroup work = group(QStringLiteral("Arbeit & Projekte"));
+        const ItemGroup empty = group(QStringLiteral("Leer"));
+        LaunchItem shell;
+        shell.name = QStringLiteral("Shell & Co");
+        shell.terminalAppPath = QStringLiteral("/usr/bin/env");
+        LaunchItem site = entry(QStringLiteral("Web"), work);
+        site.filePath = f.home.home();
+        f.store.setGroups({ empty, work });
+        f.store.setItems(
+            { shell, entry(QStringLiteral("Fehlt")), site, entry(QStringLiteral("doc"), work) });
+        const auto content = f.makeMenu();
+        QMenu *menu = content->menu();
+        menu->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QString path = qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath())
+            + QStringLiteral("/menu-offscreen.png");
+        QVERIFY(menu->grab().save(path));
+        menu->hide();
+    }
+
+private:
+    std::unique_ptr<RecordingLoginItem> m_login;
+};
+
+QTEST_MAIN(TestMenuContent)
+#include "tst_menucontent.moc"
