@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include "platform/linux/desktopentryfile.h"
+
 // GLib's headers use "signals" as an identifier, which Qt defines as a macro.
 #pragma push_macro("signals")
 #undef signals
@@ -17,16 +19,7 @@ namespace {
 // The Icon key of the desktop entry at `path`; empty when there is none or it cannot be read.
 QString desktopEntryIconKey(const QString &path)
 {
-    GKeyFile *file = g_key_file_new();
-    const QByteArray local = QFile::encodeName(path);
-    gchar *value = nullptr;
-    if (g_key_file_load_from_file(file, local.constData(), G_KEY_FILE_NONE, nullptr))
-        value = g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_ICON,
-                                      nullptr);
-    const QString key = QString::fromUtf8(value).trimmed();
-    g_free(value);
-    g_key_file_free(file);
-    return key;
+    return DesktopEntryFile(path).string(G_KEY_FILE_DESKTOP_KEY_ICON).trimmed();
 }
 
 // An Icon value is an absolute file or a theme name; a name may carry a (deprecated) extension.

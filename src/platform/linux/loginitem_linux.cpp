@@ -2,6 +2,7 @@
 
 #include "buildsettings.h"
 #include "common/atomicfile.h"
+#include "platform/linux/desktopentryfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,17 +53,9 @@ public:
         const QString path = entryPath();
         if (!QFileInfo(path).isFile())
             return false;
-        GKeyFile *file = g_key_file_new();
-        const QByteArray local = QFile::encodeName(path);
-        bool enabled = false;
-        if (g_key_file_load_from_file(file, local.constData(), G_KEY_FILE_NONE, nullptr)
-            && g_key_file_has_group(file, G_KEY_FILE_DESKTOP_GROUP)) {
-            // A missing or unreadable Hidden key reads as false.
-            enabled = !g_key_file_get_boolean(file, G_KEY_FILE_DESKTOP_GROUP,
-                                              G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr);
-        }
-        g_key_file_free(file);
-        return enabled;
+        // A missing or unreadable Hidden key reads as false.
+        const DesktopEntryFile entry(path);
+        return entry.isLoaded() && !entry.boolean(G_KEY_FILE_DESKTOP_KEY_HIDDEN);
     }
 
     QString registerItem() override

@@ -1,5 +1,6 @@
 #include "platform/workspace.h"
 
+#include "platform/linux/desktopentryfile.h"
 #include "platform/terminals.h"
 
 #include <QCoreApplication>
@@ -24,20 +25,6 @@ struct GObjectUnref
 };
 using DesktopAppInfo = std::unique_ptr<GDesktopAppInfo, GObjectUnref>;
 
-struct KeyFileFree
-{
-    void operator()(GKeyFile *file) const { g_key_file_free(file); }
-};
-using KeyFile = std::unique_ptr<GKeyFile, KeyFileFree>;
-
-// A GLib string as a QString; frees it.
-QString takeString(gchar *text)
-{
-    const QString result = QString::fromUtf8(text);
-    g_free(text);
-    return result;
-}
-
 // A GError's message; frees it.
 QString takeMessage(GError *error)
 {
@@ -57,24 +44,10 @@ bool isAppImagePath(const QString &path)
            && QFileInfo(path).isFile();
 }
 
-// The desktop entry at `path` when it is one of Type=Application; the caller frees it.
-GKeyFile *loadApplicationEntry(const QString &path)
+// Whether `path` names a desktop entry of Type=Application.
+bool isApplicationEntry(const QString &path)
 {
-    if (!isDesktopEntryPath(path))
-        return nullptr;
-    GKeyFile *file = g_key_file_new();
-    const QByteArray local = QFile::encodeName(path);
-    gchar *type = nullptr;
-    if (g_key_file_load_from_file(file, local.constData(), G_KEY_FILE_NONE, nullptr))
-        type = g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE,
-                                     nullptr);
-    const bool application = type && qstrcmp(type, G_KEY_FILE_DESKTOP_TYPE_APPLICATION) == 0;
-    g_free(type);
-    if (!application) {
-        g_key_file_free(file);
-        return nullptr;
-    }
-    return file;
+    return isDesktopEntryPath(path) && DesktopEntryFile(path).isApplication();
 }
 
 // Why the program file at `path` cannot be run; empty when it can.
@@ -102,27 +75,21 @@ QString commandProblem(const QString &command)
 // entry is read again with GLib's key file and shell-word functions to name the cause.
 QString desktopEntryProblem(const QString &path)
 {
-    const KeyFile file(g_key_file_new());
-    const QByteArray local = QFile::encodeName(path);
-    GError *error = nullptr;
-    if (!g_key_file_load_from_file(file.get(), local.constData(), G_KEY_FILE_NONE, &error))
-        return QStringLiteral("%1:\n%2").arg(path, takeMessage(error));
-    const QString type = takeString(g_key_file_get_string(
-        file.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr));
-    if (type != QLatin1String(G_KEY_FILE_DESKTOP_TYPE_APPLICATION))
+    const DesktopEntryFile file(path);
+    if (!file.error().isEmpty())
+        return QStringLiteral("%1:\n%2").arg(path, file.error());
+    if (!file.isApplication())
         return QCoreApplication::translate("Zandrit", "Kein Programm-Eintrag:\n%1").arg(path);
-    const QString tryExec = takeString(g_key_file_get_string(
-        file.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, nullptr));
+    const QString tryExec = file.string(G_KEY_FILE_DESKTOP_KEY_TRY_EXEC);
     if (!tryExec.isEmpty()) {
         if (const QString problem = commandProblem(tryExec); !problem.isEmpty())
             return problem;
     }
-    gchar *exec = g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
-                                        G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr);
-    if (exec) {
+    const QByteArray exec = file.string(G_KEY_FILE_DESKTOP_KEY_EXEC).toUtf8();
+    if (!exec.isEmpty()) {
+        GError *error = nullptr;
         gchar **argv = nullptr;
-        const bool parsed = g_shell_parse_argv(exec, nullptr, &argv, &error);
-        g_free(exec);
+        const bool parsed = g_shell_parse_argv(exec.constData(), nullptr, &argv, &error);
         if (!parsed)
             return QStringLiteral("%1:\n%2").arg(path, takeMessage(error));
         const QString program = QString::fromUtf8(argv[0]);
@@ -207,26 +174,18 @@ class LinuxWorkspace final : public Workspace
 public:
     bool isApplication(const QString &path) const override
     {
-        if (isAppImagePath(path))
-            return true;
-        GKeyFile *entry = loadApplicationEntry(path);
-        if (!entry)
-            return false;
-        g_key_file_free(entry);
-        return true;
+        return isAppImagePath(path) || isApplicationEntry(path);
     }
 
     QString applicationName(const QString &path) const override
     {
-        if (GKeyFile *entry = loadApplicationEntry(path)) {
-            gchar *name = g_key_file_get_locale_string(entry, G_KEY_FILE_DESKTOP_GROUP,
-                                                       G_KEY_FILE_DESKTOP_KEY_NAME, nullptr,
-                                                       nullptr);
-            const QString result = QString::fromUtf8(name);
-            g_free(name);
-            g_key_file_free(entry);
-            if (!result.isEmpty())
-                return result;
+        if (isDesktopEntryPath(path)) {
+            const DesktopEntryFile entry(path);
+            if (entry.isApplication()) {
+                const QString name = entry.localeString(G_KEY_FILE_DESKTOP_KEY_NAME);
+                if (!name.isEmpty())
+                    return name;
+            }
         }
         return QFileInfo(path).completeBaseName();
     }
