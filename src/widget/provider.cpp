@@ -1,0 +1,158 @@
+#include "widget/provider.h"
+
+#include "shared/widgetshared.h"
+#include "widget/systeminfo.h"
+#include "widget/widgetfeed.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+bool hasGroup(const WidgetData &feed, const QString &id)
+{
+    return std::any_of(feed.groups.cbegin(), feed.groups.cend(),
+                       [&](const WidgetGroup &group) { return group.id == id; });
+}
+
+std::optional<QImage> loadIcon(const QString &itemId)
+{
+    const auto container = WidgetShared::containerURL();
+    if (!container)
+        return std::nullopt;
+    const auto path = WidgetShared::iconPath(*container, itemId);
+    if (!path)
+        return std::nullopt;
+    QImage image(*path);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+Tile makeTile(const WidgetItem &item)
+{
+    Tile tile;
+    tile.id = item.id;
+    tile.name = item.name;
+    tile.isApp = item.isApp;
+    tile.subtitle = item.subtitle;
+    tile.icon = loadIcon(item.id);
+    tile.isRunning = item.isRunning;
+    tile.branch = item.branch;
+    tile.groupID = item.groupID;
+    tile.gitSummary = item.gitSummary();
+    return tile;
+}
+
+bool showsStatus(WidgetFamily family)
+{
+    return family == WidgetFamily::Large || family == WidgetFamily::ExtraLarge;
+}
+
+std::optional<SystemSnapshot> systemSnapshot(const SelectItemsIntent &configuration,
+                                             WidgetFamily family, const WidgetData &feed,
+                                             const std::optional<WidgetStatus> &status)
+{
+    if (!configuration.showSystemBar || family == WidgetFamily::Small)
+        return std::nullopt;
+    SystemSnapshot snapshot;
+    snapshot.showDisk = feed.showDisk.value_or(true);
+    snapshot.showNetwork = feed.showNetwork.value_or(true);
+    if (!snapshot.showDisk && !snapshot.showNetwork && (!status || status->isEmpty()))
+        return std::nullopt;
+    if (const auto bytes = SystemInfo::freeSpace())
+        snapshot.freeSpace = SystemInfo::freeSpaceText(*bytes);
+    snapshot.ip = SystemInfo::localIPv4();
+    snapshot.status = status;
+    return snapshot;
+}
+
+} // namespace
+
+ZandritEntry Provider::placeholder() const
+{
+    ZandritEntry entry;
+    entry.date = QDateTime::currentDateTime();
+    for (int number = 1; number <= 4; ++number) {
+        Tile tile;
+        tile.id = QString::number(number);
+        tile.name = QStringLiteral("Eintrag ") + QString::number(number);
+        tile.isApp = number <= 2;
+        tile.subtitle = QStringLiteral("~/Ordner");
+        entry.tiles.append(tile);
+    }
+    return entry;
+}
+
+ZandritEntry Provider::snapshot(const SelectItemsIntent &configuration, WidgetFamily family) const
+{
+    return entry(configuration, family);
+}
+
+Timeline Provider::timeline(const SelectItemsIntent &configuration, WidgetFamily family) const
+{
+    Timeline timeline;
+    timeline.entries.append(entry(configuration, family));
+    timeline.reloadAfter = QDateTime::currentDateTime().addSecs(reloadInterval.count());
+    return timeline;
+}
+
+ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamily family) const
+{
+    const WidgetData feed = WidgetFeed::read();
+
+    const QStringList chosen = configuration.chosenIds();
+    const QSet<QString> chosenIds(chosen.cbegin(), chosen.cend());
+    QList<WidgetItem> selection;
+    for (const WidgetItem &item : feed.items) {
+        if (chosenIds.contains(item.id))
+            selection.append(item);
+    }
+
+    QList<WidgetItem> source;
+    QList<FilterChip> chips;
+    QString filter;
+    if (!selection.isEmpty()) {
+        source = selection;
+    } else if (family == WidgetFamily::Small || feed.groups.isEmpty()) {
+        source = feed.items;
+    } else {
+        filter = WidgetShared::loadFilter();
+        if (!hasGroup(feed, filter))
+            filter.clear();
+        for (const WidgetItem &item : feed.items) {
+            if (filter.isEmpty() || item.groupID == filter)
+                source.append(item);
+        }
+        chips.append({ QString(), QCoreApplication::translate("Zandrit", "Alle"),
+                       QStringLiteral("square.grid.2x2"), filter.isEmpty() });
+        for (const WidgetGroup &group : feed.groups)
+            chips.append({ group.id, group.name, group.symbol, group.id == filter });
+    }
+
+    ZandritEntry entry;
+    const int cap = WidgetFamilies::tileCap(family);
+    for (const WidgetItem &item : source.first(std::min<qsizetype>(cap, source.size())))
+        entry.tiles.append(makeTile(item));
+    entry.total = int(source.size());
+
+    const std::optional<WidgetStatus> status
+        = showsStatus(family) ? feed.status : std::optional<WidgetStatus>();
+    entry.system = systemSnapshot(configuration, family, feed, status);
+
+    const bool mediumWithChips = family == WidgetFamily::Medium && !chips.isEmpty();
+    const bool anyGrouped = std::any_of(source.cbegin(), source.cend(), [&](const WidgetItem &item) {
+        return hasGroup(feed, item.groupID);
+    });
+    entry.sectioned = selection.isEmpty() && filter.isEmpty() && family != WidgetFamily::Small
+                      && !mediumWithChips && anyGrouped;
+    if (entry.sectioned)
+        entry.collapsed = WidgetShared::loadCollapsed();
+
+    entry.date = QDateTime::currentDateTime();
+    entry.groups = feed.groups;
+    entry.chips = chips;
+    entry.moreTarget = filter;
+    return entry;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "widget/intents.h"
+#include "widget/widgetfamily.h"
+#include "widget/zandritentry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <chrono>
+
+// What the host draws for a widget and when it asks again.
+struct Timeline
+{
+    QList<ZandritEntry> entries;
+    QDateTime reloadAfter; // ask for a new timeline at this moment
+};
+
+// Builds the entries of a placed widget from the feed, the view-state files, the widget's
+// configuration and the machine's free space and address. It keeps nothing between calls:
+// every call reads the files anew. It never fails and reports nothing.
+class Provider
+{
+public:
+    // How long a timeline stands before the host asks again.
+    static constexpr std::chrono::seconds reloadInterval { 900 };
+
+    // Four sample tiles "Eintrag 1" to "Eintrag 4" and nothing else; reads no file.
+    ZandritEntry placeholder() const;
+
+    // The entry for the configuration and family.
+    ZandritEntry snapshot(const SelectItemsIntent &configuration, WidgetFamily family) const;
+
+    // One entry, as `snapshot` builds it, to be replaced `reloadInterval` after now.
+    Timeline timeline(const SelectItemsIntent &configuration, WidgetFamily family) const;
+
+private:
+    ZandritEntry entry(const SelectItemsIntent &configuration, WidgetFamily family) const;
+};

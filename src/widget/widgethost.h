@@ -1,0 +1,87 @@
+#pragma once
+
+#include "widget/intents.h"
+#include "widget/placements.h"
+#include "widget/provider.h"
+
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class ConfigurationDialog;
+class QTimer;
+class WidgetWindow;
+
+// The intents a widget's content runs when a chip or a group header is clicked.
+using InteractiveIntent = std::variant<SelectGroupFilterIntent, ToggleGroupCollapseIntent>;
+
+// Hosts the placed widgets: one window each, kept in the host's settings, each drawing the
+// timeline the provider builds for it and asking again when the timeline says so.
+class WidgetHost : public QObject
+{
+    Q_OBJECT
+public:
+    explicit WidgetHost(const QString &settingsPath = Placements::defaultFilePath());
+    ~WidgetHost() override;
+
+    // From now on each timeline is asked for again `delay` after it was drawn instead of at the
+    // moment the timeline names.
+    void setReloadDelay(std::chrono::milliseconds delay);
+
+    // Shows every placed widget and draws its timeline. With none placed, places one large
+    // widget near the top-right corner of the primary screen first.
+    void start();
+
+    // Rebuilds the timeline of every placed widget when `kind` is the widget's kind; any other
+    // kind does nothing.
+    void reloadTimelines(const QString &kind);
+
+    // Runs `intent` and then draws that widget's timeline anew.
+    void perform(const QString &widgetId, const InteractiveIntent &intent);
+
+    // Opens the configuration dialog of the widget, or raises the one already open.
+    void configure(const QString &widgetId);
+    // The open configuration dialog of the widget, if any.
+    ConfigurationDialog *dialog(const QString &widgetId) const;
+
+    // Stores the widget's configuration and draws it anew.
+    void setConfiguration(const QString &widgetId, const SelectItemsIntent &configuration);
+    // Gives the widget another family (size), stores it and draws it anew.
+    void setFamily(const QString &widgetId, WidgetFamily family);
+    // Places, stores, shows and draws a new widget; returns its id.
+    QString addWidget(WidgetFamily family, const QPoint &position);
+    // Removes the widget from the desktop and the settings; removing the last one emits
+    // `allRemoved`.
+    void removeWidget(const QString &widgetId);
+    // Stores the widget's new position.
+    void moveWidget(const QString &widgetId, const QPoint &position);
+
+    // The placed widgets in the order they were placed.
+    QList<PlacedWidget> widgets() const;
+    // The window of a placed widget; null for an unknown id.
+    WidgetWindow *window(const QString &widgetId) const;
+
+Q_SIGNALS:
+    // A widget's timeline was drawn.
+    void rendered(const QString &widgetId);
+    // The last widget was removed.
+    void allRemoved();
+
+private:
+    struct Placed;
+
+    Placed *find(const QString &widgetId) const;
+    void show(Placed &placed);
+    void render(Placed &placed);
+    void save() const;
+    QPoint nextTo(const WidgetWindow &window, WidgetFamily family) const;
+
+    Placements m_placements;
+    Provider m_provider;
+    std::optional<std::chrono::milliseconds> m_reloadDelay;
+    std::vector<std::unique_ptr<Placed>> m_placed;
+};

@@ -1,0 +1,124 @@
+#include "widget/widgetwindow.h"
+
+#include "widget/placeholderview.h"
+#include "widget/zandritwidget.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace {
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("Zandrit", source);
+}
+
+} // namespace
+
+WidgetWindow::WidgetWindow(WidgetFamily family, const QPoint &position)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint)
+    , m_family(family)
+    , m_view(new PlaceholderView(this))
+{
+    setWindowTitle(ZandritWidget::displayName());
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(WidgetFamilies::size(family));
+    move(position);
+    m_view->installEventFilter(this);
+    connect(m_view, &PlaceholderView::tileClicked, this, &WidgetWindow::tileClicked);
+    connect(m_view, &PlaceholderView::chipClicked, this, &WidgetWindow::chipClicked);
+    connect(m_view, &PlaceholderView::headerClicked, this, &WidgetWindow::headerClicked);
+}
+
+void WidgetWindow::setFamily(WidgetFamily family)
+{
+    m_family = family;
+    setFixedSize(WidgetFamilies::size(family));
+    m_view->setEntry(m_view->entry(), family);
+}
+
+void WidgetWindow::showEntry(const ZandritEntry &entry)
+{
+    m_view->setEntry(entry, m_family);
+}
+
+const ZandritEntry &WidgetWindow::entry() const
+{
+    return m_view->entry();
+}
+
+void WidgetWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addAction(text("Widget bearbeiten …"), this, &WidgetWindow::configureRequested);
+
+    QMenu *sizes = menu.addMenu(text("Größe"));
+    auto *choice = new QActionGroup(sizes);
+    for (const WidgetFamily family : WidgetFamilies::all) {
+        QAction *action = sizes->addAction(WidgetFamilies::displayName(family), this,
+                                           [this, family] { Q_EMIT familyRequested(family); });
+        action->setCheckable(true);
+        action->setChecked(family == m_family);
+        choice->addAction(action);
+    }
+
+    QMenu *add = menu.addMenu(text("Widget hinzufügen"));
+    for (const WidgetFamily family : WidgetFamilies::all) {
+        add->addAction(WidgetFamilies::displayName(family), this,
+                       [this, family] { Q_EMIT addRequested(family); });
+    }
+
+    menu.addSeparator();
+    menu.addAction(text("Widget entfernen"), this, &WidgetWindow::removeRequested);
+    menu.exec(event->globalPos());
+}
+
+// Dragging the content moves the window; a press that moves no further than a click stays a
+// click for the content.
+bool WidgetWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_view)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressAt = mouse->globalPosition().toPoint();
+            m_startPosition = pos();
+            m_dragging = false;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_pressAt || !(mouse->buttons() & Qt::LeftButton))
+            break;
+        const QPoint offset = mouse->globalPosition().toPoint() - *m_pressAt;
+        if (!m_dragging && offset.manhattanLength() >= QApplication::startDragDistance())
+            m_dragging = true;
+        if (m_dragging) {
+            move(m_startPosition + offset);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton || !m_pressAt)
+            break;
+        m_pressAt.reset();
+        if (std::exchange(m_dragging, false)) {
+            Q_EMIT moved(pos());
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
