@@ -12,17 +12,21 @@ constexpr int chipHeight = 22;
 constexpr int chipPadding = 8;
 constexpr int gap = 8;
 constexpr int systemHeight = 20;
+constexpr int runningGutter = 10;
 
 int columns(WidgetFamily family)
 {
     switch (family) {
     case WidgetFamily::Small:
         return 1;
+    case WidgetFamily::Medium:
+        return 3;
+    case WidgetFamily::Large:
+        return 2;
     case WidgetFamily::ExtraLarge:
         return 4;
-    default:
-        return 2;
     }
+    return 2;
 }
 
 QString mark(bool on)
@@ -62,7 +66,7 @@ public:
 
     void header(const WidgetGroup &group, bool collapsed)
     {
-        newRow();
+        section();
         const QRect rect(m_area.left(), m_y, m_area.width(), rowHeight);
         if (fits(rect)) {
             m_out.append({ PlaceholderRegion::Kind::Header, rect,
@@ -83,6 +87,14 @@ public:
                 { PlaceholderRegion::Kind::Tile, rect, tile.name, tile.id, tile.isRunning });
         }
         ++m_column;
+    }
+
+    // Starts a new block of rows, a little apart from the one before.
+    void section()
+    {
+        newRow();
+        if (m_y > m_area.top())
+            m_y += gap;
     }
 
     // Starts the next row unless the current one is still empty.
@@ -172,7 +184,7 @@ QList<PlaceholderRegion> placeholderLayout(const ZandritEntry &entry, WidgetFami
                 rows.tile(tile);
         }
     }
-    rows.newRow();
+    rows.section();
     for (const Tile &tile : entry.tiles) {
         if (!grouped.contains(tile.groupID))
             rows.tile(tile);
@@ -230,19 +242,20 @@ void PlaceholderView::paintEvent(QPaintEvent *)
             break;
         }
         case PlaceholderRegion::Kind::Tile: {
+            // A dot before the name while the entry runs, then its icon, then the name.
             QRect label = region.rect.adjusted(0, 0, -gap, 0);
+            if (region.highlighted) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(0x2e, 0xa0, 0x43));
+                painter.drawEllipse(QPoint(label.left() + 3, label.center().y()), 3, 3);
+            }
+            label.setLeft(label.left() + runningGutter);
             const auto tile = std::find_if(m_entry.tiles.cbegin(), m_entry.tiles.cend(),
                                            [&](const Tile &t) { return t.id == region.target; });
             if (tile != m_entry.tiles.cend() && tile->icon) {
                 const QRect icon(label.left(), label.center().y() - 8, 16, 16);
                 painter.drawImage(icon, *tile->icon);
                 label.setLeft(icon.right() + 6);
-            }
-            if (region.highlighted) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(QColor(0x2e, 0xa0, 0x43));
-                painter.drawEllipse(QPoint(label.right() - 3, label.center().y()), 3, 3);
-                label.setRight(label.right() - 10);
             }
             painter.setPen(text);
             painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,

@@ -179,6 +179,14 @@ WidgetWindow *WidgetHost::window(const QString &widgetId) const
     return placed ? placed->window.get() : nullptr;
 }
 
+std::optional<std::chrono::milliseconds> WidgetHost::nextReloadIn(const QString &widgetId) const
+{
+    const Placed *placed = find(widgetId);
+    if (!placed || !placed->timer.isActive())
+        return std::nullopt;
+    return placed->timer.remainingTimeAsDuration();
+}
+
 WidgetHost::Placed *WidgetHost::find(const QString &widgetId) const
 {
     for (const auto &placed : m_placed) {

@@ -64,6 +64,8 @@ public:
     QList<PlacedWidget> widgets() const;
     // The window of a placed widget; null for an unknown id.
     WidgetWindow *window(const QString &widgetId) const;
+    // How long until the widget's timeline is asked for again; nothing for an unknown id.
+    std::optional<std::chrono::milliseconds> nextReloadIn(const QString &widgetId) const;
 
 Q_SIGNALS:
     // A widget's timeline was drawn.

@@ -1,0 +1,401 @@
+// The widget host without a session bus, offscreen: placed widgets and their settings, drawing
+// timelines and asking again, the reload request, clicks on tiles, chips and headers, dragging,
+// and the context menu's requests.
+
+#include "shared/widgetshared.h"
+#include "support/recordingworkspace.h"
+#include "support/testhome.h"
+#include "support/widgetcontainer.h"
+#include "widget/configurationdialog.h"
+#include "widget/placeholderview.h"
+#include "widget/widgethost.h"
+#include "widget/widgetwindow.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+using FeedBuilder::item;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString g1 = QStringLiteral("11111111-0000-0000-0000-000000000001");
+const QString g2 = QStringLiteral("11111111-0000-0000-0000-000000000002");
+const QString a = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000A");
+const QString b = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000B");
+const QString c = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000C");
+
+WidgetData groupedFeed()
+{
+    WidgetData feed;
+    feed.groups = { FeedBuilder::group(g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")),
+                    FeedBuilder::group(g2, QStringLiteral("Projekte"), QStringLiteral("folder")) };
+    feed.items = { item(a, QStringLiteral("Alpha"), g1), item(b, QStringLiteral("Beta"), g2),
+                   item(c, QStringLiteral("Gamma")) };
+    return feed;
+}
+
+QStringList tileNames(const WidgetWindow *window)
+{
+    QStringList names;
+    for (const Tile &tile : window->entry().tiles)
+        names.append(tile.name);
+    return names;
+}
+
+// The centre of the first region of `kind` whose target is `target`.
+QPoint centreOf(const WidgetWindow *window, PlaceholderRegion::Kind kind, const QString &target)
+{
+    for (const PlaceholderRegion &region : window->view()->regions()) {
+        if (region.kind == kind && region.target == target)
+            return region.rect.center();
+    }
+    qWarning("no region for %s", qPrintable(target));
+    return {};
+}
+
+QString settingsFile(const TestHome &home)
+{
+    return home.configHome() + QStringLiteral("/Zandrit/zandrit-widget.conf");
+}
+
+} // namespace
+
+class TestWidgetHost : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void placementsKeepEverything()
+    {
+        TestHome home;
+        const Placements placements;
+        QCOMPARE(placements.filePath(), settingsFile(home));
+        QVERIFY(placements.load().isEmpty());
+
+        PlacedWidget small = Placements::make(WidgetFamily::Small, QPoint(10, -20));
+        small.configuration.items = QList<ItemEntity> { { a, QStringLiteral("Alpha") },
+                                                        { c, QStringLiteral("Gämma, \"x\"") } };
+        small.configuration.showSystemBar = false;
+        PlacedWidget wide = Placements::make(WidgetFamily::ExtraLarge, QPoint(400, 300));
+        wide.configuration.showAll = true;
+        QVERIFY(small.id != wide.id);
+        QVERIFY(placements.save({ small, wide }));
+        QVERIFY(QFile::exists(settingsFile(home)));
+        QCOMPARE(placements.load(), (QList { small, wide }));
+
+        QVERIFY(placements.save({ wide }));
+        QCOMPARE(placements.load(), QList { wide });
+    }
+
+    void placementsReadUnknownValuesSafely()
+    {
+        TestHome home;
+        TestHome::writeFile(settingsFile(home),
+                            "[widgets]\nsize=2\n1\\family=huge\n1\\x=5\n1\\y=6\n"
+                            "2\\id=X\n2\\family=small\n2\\items\\size=0\n");
+        const QList<PlacedWidget> widgets = Placements().load();
+        QCOMPARE(widgets.size(), 2);
+        QCOMPARE(widgets[0].family, WidgetFamily::Large);
+        QCOMPARE(widgets[0].position, QPoint(5, 6));
+        QVERIFY(!widgets[0].id.isEmpty());
+        QVERIFY(widgets[0].configuration.showSystemBar);
+        QCOMPARE(widgets[1].id, QStringLiteral("X"));
+        QCOMPARE(widgets[1].family, WidgetFamily::Small);
+        QVERIFY(!widgets[1].configuration.items);
+    }
+
+    void firstStartPlacesOneLargeWidget()
+    {
+        TestHome home;
+        WidgetContainer::writeFeed(groupedFeed());
+        QString id;
+        {
+            WidgetHost host;
+            host.start();
+            const QList<PlacedWidget> widgets = host.widgets();
+            QCOMPARE(widgets.size(), 1);
+            id = widgets.first().id;
+            QCOMPARE(widgets.first().family, WidgetFamily::Large);
+            QCOMPARE(Placements().load(), widgets);
+
+            const WidgetWindow *window = host.window(id);
+            QVERIFY(window && window->isVisible());
+            QCOMPARE(window->size(), QSize(364, 382));
+            QCOMPARE(window->pos(), widgets.first().position);
+            const Qt::WindowFlags flags = window->windowFlags();
+            QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+            QVERIFY(flags.testFlag(Qt::WindowStaysOnBottomHint));
+            QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+            QCOMPARE(tileNames(window), (QStringList { "Alpha", "Beta", "Gamma" }));
+            // The default reload comes after the timeline's 900 seconds (a coarse timer may add
+            // up to 5 %).
+            const auto next = host.nextReloadIn(id);
+            QVERIFY(next);
+            QVERIFY2(*next > 890s && *next <= 945s, qPrintable(QString::number(next->count())));
+        }
+        WidgetHost again;
+        again.start();
+        QCOMPARE(again.widgets().size(), 1);
+        QCOMPARE(again.widgets().first().id, id);
+    }
+
+    void storedWidgetsComeBack()
+    {
+        TestHome home;
+        WidgetContainer::writeFeed(groupedFeed());
+        PlacedWidget small = Placements::make(WidgetFamily::Small, QPoint(20, 30));
+        small.configuration.items = QList<ItemEntity> { { b, QString() } };
+        const PlacedWidget medium = Placements::make(WidgetFamily::Medium, QPoint(300, 40));
+        QVERIFY(Placements().save({ small, medium }));
+
+        WidgetHost host;
+        host.start();
+        QCOMPARE(host.widgets(), (QList { small, medium }));
+        QCOMPARE(host.window(small.id)->geometry(), QRect(20, 30, 170, 170));
+        QCOMPARE(host.window(medium.id)->geometry(), QRect(300, 40, 364, 170));
+        QCOMPARE(tileNames(host.window(small.id)), QStringList { "Beta" });
+        QCOMPARE(host.window(medium.id)->entry().chips.size(), 3);
+    }
+
+    void timelinesAreAskedForAgain()
+    {
+        TestHome home;
+        WidgetContainer::writeFeed(groupedFeed());
+        WidgetHost host;
+        host.setReloadDelay(50ms);
+        host.start();
+        const QString id = host.widgets().first().id;
+        QCOMPARE(tileNames(host.window(id)).size(), 3);
+
+        WidgetData changed = groupedFeed();
+        changed.items.append(item(QStringLiteral("NEW"), QStringLiteral("Neu")));
+        WidgetContainer::writeFeed(changed);
+        QTRY_COMPARE(tileNames(host.window(id)), (QStringList { "Alpha", "Beta", "Gamma", "Neu" }));
+    }
+
+    void reloadRequestRebuildsOnlyTheWidgetKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("the widget's kind") << QStringLiteral("ZandritWidget") << true;
+        QTest::newRow("another kind") << QStringLiteral("OtherWidget") << false;
+        QTest::newRow("kind in other case") << QStringLiteral("zandritwidget") << false;
+        QTest::newRow("empty kind") << QString() << false;
+    }
+
+    void reloadRequestRebuildsOnlyTheWidgetKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, reloads);
+        TestHome home;
+        WidgetContainer::writeFeed(groupedFeed());
+        QVERIFY(Placements().save({ Placements::make(WidgetFamily::Small, QPoint(0, 0)),
+                                    Placements::make(WidgetFamily::Large, QPoint(200, 0)) }));
+        WidgetHost host;
+        host.start();
+        QSignalSpy rendered(&host, &WidgetHost::rendered);
+        WidgetData changed = groupedFeed();
+        changed.items.prepend(item(QStringLiteral("NEW"), QStringLiteral("Neu")));
+        WidgetContainer::writeFeed(changed);
+
+        host.reloadTimelines(kind);
+        QCOMPARE(rendered.size(), reloads ? 2 : 0);
+        for (const PlacedWidget &widget : host.widgets())
+            QCOMPARE(tileNames(host.window(widget.id)).first(),
+                     reloads ? QStringLiteral("Neu") : QStringLiteral("Alpha"));
+    }
+
+    void tileClickOpensTheRunUrl_data()
+    {
+        QTest::addColumn<WidgetFamily>("family");
+        QTest::addColumn<QString>("itemId");
+        QTest::addColumn<QPoint>("offset"); // from the tile's centre
+        QTest::newRow("large, second tile") << WidgetFamily::Large << b << QPoint();
+        QTest::newRow("extra large, third tile") << WidgetFamily::ExtraLarge << c << QPoint();
+        // A small widget runs its entry wherever it is clicked.
+        QTest::newRow("small, anywhere") << WidgetFamily::Small << a << QPoint(50, 50);
+    }
+
+    void tileClickOpensTheRunUrl()
+    {
+        QFETCH(WidgetFamily, family);
+        QFETCH(QString, itemId);
+        QFETCH(QPoint, offset);
+        TestHome home;
+        RecordingWorkspace workspace;
+        WidgetContainer::writeFeed(groupedFeed());
+        const PlacedWidget placed = Placements::make(family, QPoint(10, 10));
+        QVERIFY(Placements().save({ placed }));
+        WidgetHost host;
+        host.start();
+        WidgetWindow *window = host.window(placed.id);
+
+        const QPoint point = centreOf(window, PlaceholderRegion::Kind::Tile, itemId) + offset;
+        QTest::mouseClick(window->view(), Qt::LeftButton, {}, point);
+        QCOMPARE(workspace.requests, QStringList { "url zandrit://run/" + itemId });
+        // A click on the system bar opens nothing.
+        for (const PlaceholderRegion &region : window->view()->regions()) {
+            if (region.kind == PlaceholderRegion::Kind::System)
+                QTest::mouseClick(window->view(), Qt::LeftButton, {}, region.rect.center());
+        }
+        QCOMPARE(workspace.requests.size(), 1);
+    }
+
+    // The intent writes the shared filter; the clicked widget is drawn anew at once, the other
+    // one at its next rendering.
+    void chipClickFiltersAndRedrawsThatWidget()
+    {
+        TestHome home;
+        RecordingWorkspace workspace;
+        WidgetContainer::writeFeed(groupedFeed());
+        const PlacedWidget first = Placements::make(WidgetFamily::Large, QPoint(0, 0));
+        const PlacedWidget second = Placements::make(WidgetFamily::Medium, QPoint(400, 0));
+        QVERIFY(Placements().save({ first, second }));
+        WidgetHost host;
+        host.start();
+        WidgetWindow *window = host.window(first.id);
+        QVERIFY(window->entry().sectioned);
+
+        QTest::mouseClick(window->view(), Qt::LeftButton, {},
+                          centreOf(window, PlaceholderRegion::Kind::Chip, g2));
+        QCOMPARE(WidgetContainer::readFilter(), g2.toUtf8());
+        QCOMPARE(tileNames(window), QStringList { "Beta" });
+        QCOMPARE(window->entry().moreTarget, g2);
+        QCOMPARE(tileNames(host.window(second.id)).size(), 3);
+
+        host.reloadTimelines(QStringLiteral("ZandritWidget"));
+        QCOMPARE(tileNames(host.window(second.id)), QStringList { "Beta" });
+
+        QTest::mouseClick(window->view(), Qt::LeftButton, {},
+                          centreOf(window, PlaceholderRegion::Kind::Chip, QString()));
+        QCOMPARE(WidgetContainer::readFilter(), QByteArray());
+        QCOMPARE(tileNames(window).size(), 3);
+        QVERIFY(workspace.requests.isEmpty());
+    }
+
+    void headerClickCollapsesTheGroup()
+    {
+        TestHome home;
+        WidgetContainer::writeFeed(groupedFeed());
+        WidgetHost host;
+        host.start();
+        WidgetWindow *window = host.window(host.widgets().first().id);
+        QVERIFY(window->entry().sectioned);
+        const auto tilesShown = [&] {
+            int count = 0;
+            for (const PlaceholderRegion &region : window->view()->regions())
+                count += region.kind == PlaceholderRegion::Kind::Tile;
+            return count;
+        };
+        QCOMPARE(tilesShown(), 3);
+
+        QTest::mouseClick(window->view(), Qt::LeftButton, {},
+                          centreOf(window, PlaceholderRegion::Kind::Header, g1));
+        QCOMPARE(WidgetContainer::readCollapsed(), g1.toUtf8());
+        QCOMPARE(window->entry().collapsed, QSet { g1 });
+        QCOMPARE(tilesShown(), 2);
+
+        host.perform(host.widgets().first().id, ToggleGroupCollapseIntent { g1 });
+        QVERIFY(window->entry().collapsed.isEmpty());
+        QCOMPARE(tilesShown(), 3);
+    }
+
+    void draggingMovesTheWidget()
+    {
+        TestHome home;
+        RecordingWorkspace workspace;
+        WidgetContainer::writeFeed(groupedFeed());
+        const PlacedWidget placed = Placements::make(WidgetFamily::Large, QPoint(100, 100));
+        QVERIFY(Placements().save({ placed }));
+        WidgetHost host;
+        host.start();
+        WidgetWindow *window = host.window(placed.id);
+        QWidget *view = window->view();
+
+        // The pointer moves on the screen; the view moves along with the window under it.
+        const QPoint start = centreOf(window, PlaceholderRegion::Kind::Tile, a);
+        const QPoint pressedAt = view->mapToGlobal(start);
+        const auto at = [&](const QPoint &delta) { return view->mapFromGlobal(pressedAt + delta); };
+        QTest::mousePress(view, Qt::LeftButton, {}, start);
+        QTest::mouseMove(view, at(QPoint(10, 5)));
+        QTest::mouseMove(view, at(QPoint(40, 25)));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, at(QPoint(40, 25)));
+
+        QCOMPARE(window->pos(), QPoint(140, 125));
+        QCOMPARE(host.widgets().first().position, QPoint(140, 125));
+        QCOMPARE(Placements().load().first().position, QPoint(140, 125));
+        // Dropping on a tile is no click.
+        QVERIFY(workspace.requests.isEmpty());
+    }
+
+    void menuRequestsChangeThePlacedWidgets()
+    {
+        TestHome home;
+        WidgetContainer::writeFeed(groupedFeed());
+        const PlacedWidget placed = Placements::make(WidgetFamily::Large, QPoint(0, 0));
+        QVERIFY(Placements().save({ placed }));
+        WidgetHost host;
+        host.start();
+        QSignalSpy allRemoved(&host, &WidgetHost::allRemoved);
+        WidgetWindow *window = host.window(placed.id);
+
+        Q_EMIT window->familyRequested(WidgetFamily::Small);
+        QCOMPARE(window->size(), QSize(170, 170));
+        QCOMPARE(window->entry().tiles.size(), 1);
+        QCOMPARE(Placements().load().first().family, WidgetFamily::Small);
+
+        Q_EMIT window->addRequested(WidgetFamily::Medium);
+        QCOMPARE(host.widgets().size(), 2);
+        const PlacedWidget added = host.widgets().last();
+        QCOMPARE(added.family, WidgetFamily::Medium);
+        QCOMPARE(added.position, QPoint(170 + 16, 0));
+        QVERIFY(host.window(added.id)->isVisible());
+        QCOMPARE(host.window(added.id)->geometry(), QRect(186, 0, 364, 170));
+        QCOMPARE(Placements().load(), host.widgets());
+
+        Q_EMIT window->removeRequested();
+        QCOMPARE(host.widgets(), QList { added });
+        QVERIFY(!host.window(placed.id));
+        QCOMPARE(Placements().load(), QList { added });
+        QCOMPARE(allRemoved.size(), 0);
+
+        host.removeWidget(added.id);
+        QVERIFY(host.widgets().isEmpty());
+        QVERIFY(Placements().load().isEmpty());
+        QCOMPARE(allRemoved.size(), 1);
+    }
+
+    void configurationDialogChangesTheWidget()
+    {
+        TestHome home;
+        WidgetContainer::writeFeed(groupedFeed());
+        WidgetHost host;
+        host.start();
+        const QString id = host.widgets().first().id;
+        Q_EMIT host.window(id)->configureRequested();
+        ConfigurationDialog *dialog = host.dialog(id);
+        QVERIFY(dialog && dialog->isVisible());
+        host.configure(id);
+        QCOMPARE(host.dialog(id), dialog);
+
+        dialog->entryList()->item(2)->setCheckState(Qt::Checked);
+        dialog->showSystemBarBox()->setChecked(false);
+        dialog->accept();
+
+        const SelectItemsIntent configuration = host.widgets().first().configuration;
+        QCOMPARE(configuration.chosenIds(), QStringList { c });
+        QVERIFY(!configuration.showSystemBar);
+        QCOMPARE(Placements().load().first().configuration, configuration);
+        const WidgetWindow *window = host.window(id);
+        QCOMPARE(tileNames(window), QStringList { "Gamma" });
+        QVERIFY(!window->entry().system);
+        QVERIFY(window->entry().chips.isEmpty());
+        QTRY_VERIFY(!host.dialog(id));
+    }
+};
+
+QTEST_MAIN(TestWidgetHost)
+#include "tst_widget_host.moc"
