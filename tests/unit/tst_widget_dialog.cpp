@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(WidgetFamily)
@@ -159,7 +160,7 @@ private Q_SLOTS:
 
         dialog.entryList()->item(1)->setCheckState(Qt::Checked);
         dialog.resize(420, 560);
-        QVERIFY(dialog.grab().save(qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS")
+        QVERIFY(dialog.grab().save(qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath())
                                    + QStringLiteral("/widget-configuration-dialog.png")));
     }
 

@@ -7,12 +7,18 @@
 #include "support/testhome.h"
 #include "support/widgetcontainer.h"
 #include "widget/configurationdialog.h"
+#include "widget/hostbus.h"
 #include "widget/placeholderview.h"
 #include "widget/widgethost.h"
 #include "widget/widgetwindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDBusConnection>
 #include <QListWidget>
+#include <QMenu>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -174,6 +180,20 @@ private Q_SLOTS:
         changed.items.append(item(QStringLiteral("NEW"), QStringLiteral("Neu")));
         WidgetContainer::writeFeed(changed);
         QTRY_COMPARE(tileNames(host.window(id)), (QStringList { "Alpha", "Beta", "Gamma", "Neu" }));
+    }
+
+    void withoutBusTheHostRunsOnItsTimer()
+    {
+        TestHome home;
+        WidgetContainer::writeFeed(groupedFeed());
+        WidgetHost host;
+        HostBus bus(host);
+        QCOMPARE(bus.registerOn(QDBusConnection::sessionBus()), HostBus::Registration::NoBus);
+        host.setReloadDelay(20ms);
+        host.start();
+        const QString id = host.widgets().first().id;
+        WidgetContainer::writeFeed(WidgetData());
+        QTRY_VERIFY(host.window(id)->entry().tiles.isEmpty());
     }
 
     void reloadRequestRebuildsOnlyTheWidgetKind_data()
@@ -366,6 +386,75 @@ private Q_SLOTS:
         QVERIFY(host.widgets().isEmpty());
         QVERIFY(Placements().load().isEmpty());
         QCOMPARE(allRemoved.size(), 1);
+    }
+
+    // The menu's entries and what each asks for.
+    void contextMenuOffersTheFourRequests()
+    {
+        TestHome home;
+        WidgetContainer::writeFeed(groupedFeed());
+        const PlacedWidget placed = Placements::make(WidgetFamily::Medium, QPoint(0, 0));
+        QVERIFY(Placements().save({ placed }));
+        WidgetHost host;
+        host.start();
+        WidgetWindow *window = host.window(placed.id);
+        QSignalSpy configure(window, &WidgetWindow::configureRequested);
+        QSignalSpy family(window, &WidgetWindow::familyRequested);
+        QSignalSpy add(window, &WidgetWindow::addRequested);
+        QSignalSpy remove(window, &WidgetWindow::removeRequested);
+
+        // Opens the menu over the content, picks the entry at `path` ("Größe/Groß") and reports
+        // the titles of the menu level it picked from.
+        const auto pick = [&](const QString &path) {
+            QStringList titles;
+            QTimer::singleShot(0, [&] {
+                // Closed whatever happens, so that a failed step cannot leave the menu waiting.
+                const auto walk = [&] {
+                    QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                    QVERIFY(menu);
+                    const QStringList steps = path.split(u'/');
+                    for (int i = 0; i < steps.size(); ++i) {
+                        titles.clear();
+                        QAction *found = nullptr;
+                        for (QAction *action : menu->actions()) {
+                            titles << action->text() + (action->isChecked() ? "*" : "");
+                            if (action->text() == steps[i])
+                                found = action;
+                        }
+                        QVERIFY2(found, qPrintable(steps[i]));
+                        if (i + 1 < steps.size()) {
+                            menu = found->menu();
+                            QVERIFY(menu);
+                        } else {
+                            found->trigger();
+                        }
+                    }
+                };
+                walk();
+                while (QWidget *popup = QApplication::activePopupWidget())
+                    popup->close();
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    window->view()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(window->view(), &event);
+            return titles;
+        };
+
+        QCOMPARE(pick(QStringLiteral("Widget bearbeiten …")),
+                 (QStringList { "Widget bearbeiten …", "Größe", "Widget hinzufügen", "",
+                                "Widget entfernen" }));
+        QCOMPARE(configure.size(), 1);
+        QCOMPARE(pick(QStringLiteral("Größe/Extragroß")),
+                 (QStringList { "Klein", "Mittel*", "Groß", "Extragroß" }));
+        QCOMPARE(family.size(), 1);
+        QCOMPARE(family.first().first().value<WidgetFamily>(), WidgetFamily::ExtraLarge);
+        QCOMPARE(pick(QStringLiteral("Widget hinzufügen/Klein")),
+                 (QStringList { "Klein", "Mittel", "Groß", "Extragroß" }));
+        QCOMPARE(add.first().first().value<WidgetFamily>(), WidgetFamily::Small);
+        QCOMPARE(remove.size(), 0);
+        pick(QStringLiteral("Widget entfernen"));
+        QCOMPARE(remove.size(), 1);
+        QCOMPARE(configure.size(), 1);
     }
 
     void configurationDialogChangesTheWidget()

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QSignalSpy>
+#include <QDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(WidgetFamily)
@@ -71,7 +72,7 @@ ZandritEntry fullEntry(WidgetFamily family)
 
 QString artifact(const QString &name)
 {
-    return qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS") + QLatin1Char('/') + name;
+    return qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath()) + QLatin1Char('/') + name;
 }
 
 } // namespace
