@@ -41,8 +41,8 @@ QString fileStyle(qint64 bytes)
         value = rounded(count / units[index].size, units[index].decimals);
     }
 
-    QString number = QLocale(QLocale::German, QLocale::Germany)
-                         .toString(value, 'f', units[index].decimals);
+    QString number
+        = QLocale(QLocale::German, QLocale::Germany).toString(value, 'f', units[index].decimals);
     if (number.contains(u',')) {
         while (number.endsWith(u'0'))
             number.chop(1);
@@ -50,7 +50,7 @@ QString fileStyle(qint64 bytes)
             number.chop(1);
     }
     return (bytes < 0 ? QStringLiteral("-") : QString()) + number + QLatin1Char(' ')
-           + QLatin1String(units[index].name);
+            + QLatin1String(units[index].name);
 }
 
 } // namespace ByteCount

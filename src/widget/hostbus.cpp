@@ -5,8 +5,7 @@
 
 HostBus::HostBus(WidgetHost &host)
     : m_host(host)
-{
-}
+{ }
 
 HostBus::~HostBus()
 {

@@ -1,3 +1,4 @@
+#include "buildsettings.h"
 #include "shared/widgethostbus.h"
 #include "widget/hostbus.h"
 #include "widget/widgethost.h"
@@ -12,6 +13,8 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zandrit-widget"));
+    QApplication::setDesktopFileName(QString::fromLatin1(BuildSettings::appId)
+                                     + QLatin1String(".Widget"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     WidgetHost host;

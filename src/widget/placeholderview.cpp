@@ -61,8 +61,7 @@ public:
         , m_columns(columns)
         , m_out(out)
         , m_y(area.top())
-    {
-    }
+    { }
 
     void header(const WidgetGroup &group, bool collapsed)
     {
@@ -71,7 +70,7 @@ public:
         if (fits(rect)) {
             m_out.append({ PlaceholderRegion::Kind::Header, rect,
                            (collapsed ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + group.name,
-                           group.id, collapsed });
+                            group.id, collapsed });
         }
         m_y += rowHeight;
     }
@@ -122,13 +121,14 @@ QList<PlaceholderRegion> placeholderLayout(const ZandritEntry &entry, WidgetFami
 {
     QList<PlaceholderRegion> regions;
     QRect area(QPoint(0, 0), WidgetFamilies::size(family));
-    area = area.marginsRemoved(QMargins(WidgetFamilies::contentMargin, WidgetFamilies::contentMargin,
-                                        WidgetFamilies::contentMargin,
-                                        WidgetFamilies::contentMargin));
+    area = area.marginsRemoved(
+        QMargins(WidgetFamilies::contentMargin, WidgetFamilies::contentMargin,
+                 WidgetFamilies::contentMargin, WidgetFamilies::contentMargin));
 
     if (entry.system) {
         const QRect rect(area.left(), area.bottom() - systemHeight + 1, area.width(), systemHeight);
-        regions.append({ PlaceholderRegion::Kind::System, rect, systemText(*entry.system), {}, false });
+        regions.append(
+            { PlaceholderRegion::Kind::System, rect, systemText(*entry.system), {}, false });
         area.setBottom(rect.top() - gap - 1);
     }
 
@@ -149,10 +149,12 @@ QList<PlaceholderRegion> placeholderLayout(const ZandritEntry &entry, WidgetFami
     }
 
     if (entry.tiles.isEmpty()) {
-        regions.append({ PlaceholderRegion::Kind::Empty, area,
-                         QCoreApplication::translate("Zandrit",
-                                                     "Keine Einträge.\nZandrit öffnen und anlegen."),
-                         {}, false });
+        regions.append({ PlaceholderRegion::Kind::Empty,
+                         area,
+                         QCoreApplication::translate(
+                             "Zandrit", "Keine Einträge.\nZandrit öffnen und anlegen."),
+                         {},
+                         false });
         return regions;
     }
     if (family == WidgetFamily::Small) {
@@ -269,9 +271,9 @@ void PlaceholderView::paintEvent(QPaintEvent *)
             break;
         case PlaceholderRegion::Kind::System:
             painter.setPen(quiet);
-            painter.drawText(region.rect, Qt::AlignLeft | Qt::AlignVCenter,
-                             fontMetrics().elidedText(region.text, Qt::ElideRight,
-                                                      region.rect.width()));
+            painter.drawText(
+                region.rect, Qt::AlignLeft | Qt::AlignVCenter,
+                fontMetrics().elidedText(region.text, Qt::ElideRight, region.rect.width()));
             break;
         }
     }

@@ -142,11 +142,11 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
     entry.system = systemSnapshot(configuration, family, feed, status);
 
     const bool mediumWithChips = family == WidgetFamily::Medium && !chips.isEmpty();
-    const bool anyGrouped = std::any_of(source.cbegin(), source.cend(), [&](const WidgetItem &item) {
-        return hasGroup(feed, item.groupID);
-    });
+    const bool anyGrouped
+        = std::any_of(source.cbegin(), source.cend(),
+                      [&](const WidgetItem &item) { return hasGroup(feed, item.groupID); });
     entry.sectioned = selection.isEmpty() && filter.isEmpty() && family != WidgetFamily::Small
-                      && !mediumWithChips && anyGrouped;
+        && !mediumWithChips && anyGrouped;
     if (entry.sectioned)
         entry.collapsed = WidgetShared::loadCollapsed();
 

@@ -35,8 +35,7 @@ QRect available(const QPoint &point)
 
 WidgetHost::WidgetHost(const QString &settingsPath)
     : m_placements(settingsPath)
-{
-}
+{ }
 
 WidgetHost::~WidgetHost()
 {
@@ -93,9 +92,8 @@ void WidgetHost::configure(const QString &widgetId)
     if (!placed->dialog) {
         auto *dialog = new ConfigurationDialog(placed->widget.configuration, placed->widget.family);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QDialog::accepted, this, [this, widgetId, dialog] {
-            setConfiguration(widgetId, dialog->configuration());
-        });
+        connect(dialog, &QDialog::accepted, this,
+                [this, widgetId, dialog] { setConfiguration(widgetId, dialog->configuration()); });
         placed->dialog = dialog;
     }
     placed->dialog->show();
@@ -204,9 +202,8 @@ void WidgetHost::show(Placed &placed)
     connect(raw, &WidgetWindow::configureRequested, this, [this, id] { configure(id); });
     connect(raw, &WidgetWindow::familyRequested, this,
             [this, id](WidgetFamily family) { setFamily(id, family); });
-    connect(raw, &WidgetWindow::addRequested, this, [this, raw](WidgetFamily family) {
-        addWidget(family, nextTo(*raw, family));
-    });
+    connect(raw, &WidgetWindow::addRequested, this,
+            [this, raw](WidgetFamily family) { addWidget(family, nextTo(*raw, family)); });
     connect(raw, &WidgetWindow::removeRequested, this, [this, id] { removeWidget(id); });
     connect(raw, &WidgetWindow::moved, this,
             [this, id](const QPoint &position) { moveWidget(id, position); });
@@ -232,12 +229,12 @@ void WidgetHost::show(Placed &placed)
 
 void WidgetHost::render(Placed &placed)
 {
-    const Timeline timeline = m_provider.timeline(placed.widget.configuration, placed.widget.family);
+    const Timeline timeline
+        = m_provider.timeline(placed.widget.configuration, placed.widget.family);
     placed.window->showEntry(timeline.entries.constFirst());
     const qint64 delay = m_reloadDelay
-                             ? m_reloadDelay->count()
-                             : std::max<qint64>(0, QDateTime::currentDateTime().msecsTo(
-                                                       timeline.reloadAfter));
+        ? m_reloadDelay->count()
+        : std::max<qint64>(0, QDateTime::currentDateTime().msecsTo(timeline.reloadAfter));
     placed.timer.start(std::chrono::milliseconds(delay));
     Q_EMIT rendered(placed.widget.id);
 }

@@ -22,8 +22,7 @@ class Peer
 public:
     Peer()
         : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name()))
-    {
-    }
+    { }
     ~Peer() { QDBusConnection::disconnectFromBus(name()); }
 
     QDBusConnection &connection() { return m_connection; }
@@ -55,8 +54,8 @@ private:
 
 QString ownerOfTheName()
 {
-    const QDBusReply<QString> owner = QDBusConnection::sessionBus().interface()->serviceOwner(
-        WidgetHostBus::serviceName());
+    const QDBusReply<QString> owner
+        = QDBusConnection::sessionBus().interface()->serviceOwner(WidgetHostBus::serviceName());
     return owner.isValid() ? owner.value() : QString();
 }
 
@@ -124,14 +123,17 @@ private Q_SLOTS:
         const QDBusMessage answer = peer.send(introspect);
         QCOMPARE(answer.type(), QDBusMessage::ReplyMessage);
         const QString xml = answer.arguments().first().toString();
-        const QString opening = QStringLiteral("<interface name=\"de.zandrit.Zandrit.WidgetHost\">");
+        const QString opening
+            = QStringLiteral("<interface name=\"de.zandrit.Zandrit.WidgetHost\">");
         const qsizetype start = xml.indexOf(opening);
         QVERIFY2(start >= 0, qPrintable(xml));
-        const QString own = xml.mid(start, xml.indexOf(QStringLiteral("</interface>"), start) - start);
+        const QString own
+            = xml.mid(start, xml.indexOf(QStringLiteral("</interface>"), start) - start);
         QCOMPARE(own.count(QStringLiteral("<method ")), 1);
-        QVERIFY2(own.contains(QStringLiteral("<method name=\"ReloadTimelines\">")), qPrintable(own));
+        QVERIFY2(own.contains(QStringLiteral("<method name=\"ReloadTimelines\">")),
+                              qPrintable(own));
         QVERIFY2(own.contains(QStringLiteral("<arg name=\"kind\" type=\"s\" direction=\"in\"/>")),
-                 qPrintable(own));
+                              qPrintable(own));
         QVERIFY(!own.contains(QStringLiteral("<signal")));
         QVERIFY(!own.contains(QStringLiteral("<property")));
     }

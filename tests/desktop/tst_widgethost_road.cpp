@@ -17,10 +17,10 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
-#include <QDir>
 #include <QTest>
 
 using FeedBuilder::item;
@@ -37,8 +37,10 @@ const QSize largeSize(364, 382);
 WidgetData firstFeed()
 {
     WidgetData feed;
-    feed.groups = { FeedBuilder::group(tools, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")) };
-    feed.items = { item(editor, QStringLiteral("Editor"), tools), item(notes, QStringLiteral("Notizen")) };
+    feed.groups
+        = { FeedBuilder::group(tools, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")) };
+    feed.items
+        = { item(editor, QStringLiteral("Editor"), tools), item(notes, QStringLiteral("Notizen")) };
     feed.status = FeedBuilder::onePort(8080, true);
     return feed;
 }
@@ -126,7 +128,8 @@ bool hostOnTheBus()
 
 QString artifact(const QString &name)
 {
-    return qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath()) + QLatin1Char('/') + name;
+    return qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath()) + QLatin1Char('/')
+        + name;
 }
 
 } // namespace
@@ -170,22 +173,25 @@ private Q_SLOTS:
         // The window: where it was placed, the large size, below other windows, a utility
         // window without frame.
         QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = run(QStringLiteral("xdotool"),
-                           { "search", "--onlyvisible", "--name", "^Zandrit$" }))
-                 .isEmpty(),
+        QTRY_VERIFY_WITH_TIMEOUT(!(
+            window
+            = run(QStringLiteral("xdotool"), { "search", "--onlyvisible", "--name", "^Zandrit$" }))
+                .isEmpty(),
             10000);
         QVERIFY2(!window.contains(u'\n'), "one widget window");
         const QString geometry = run(QStringLiteral("xwininfo"), { "-id", window });
-        QVERIFY2(geometry.contains(QStringLiteral("Absolute upper-left X:  40")), qPrintable(geometry));
-        QVERIFY2(geometry.contains(QStringLiteral("Absolute upper-left Y:  60")), qPrintable(geometry));
+        QVERIFY2(geometry.contains(QStringLiteral("Absolute upper-left X:  40")),
+                                   qPrintable(geometry));
+        QVERIFY2(geometry.contains(QStringLiteral("Absolute upper-left Y:  60")),
+                                   qPrintable(geometry));
         QVERIFY2(geometry.contains(QStringLiteral("Width: 364")), qPrintable(geometry));
         QVERIFY2(geometry.contains(QStringLiteral("Height: 382")), qPrintable(geometry));
-        const QString properties = run(QStringLiteral("xprop"),
-                                       { "-id", window, "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE" });
-        QVERIFY2(properties.contains(QStringLiteral("_NET_WM_STATE_BELOW")), qPrintable(properties));
+        const QString properties = run(
+            QStringLiteral("xprop"), { "-id", window, "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE" });
+        QVERIFY2(properties.contains(QStringLiteral("_NET_WM_STATE_BELOW")),
+                                     qPrintable(properties));
         QVERIFY2(properties.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY")),
-                 qPrintable(properties));
+                                     qPrintable(properties));
 
         // The feed the test wrote is what the widget shows.
         const QRect area(placedAt, largeSize);
@@ -236,10 +242,9 @@ private Q_SLOTS:
         xdotool(QStringLiteral("mouseup 1"));
         QTRY_COMPARE_WITH_TIMEOUT(Placements().load().first().position, placedAt + QPoint(60, 30),
                                   10000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            run(QStringLiteral("xwininfo"), { "-id", window })
-                .contains(QStringLiteral("Absolute upper-left X:  100")),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("xwininfo"), { "-id", window })
+                                         .contains(QStringLiteral("Absolute upper-left X:  100")),
+                                                   10000);
         QCOMPARE(fakes.recordedArguments().size(), 1);
 
         // A second host says so and leaves; the first one stays.

@@ -13,14 +13,15 @@ QString install(const QString &scheme, const QString &program, const QString &na
     const QString mime = QStringLiteral("x-scheme-handler/") + scheme;
     TestHome::writeFile(
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/applications/") + entry,
-        QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %u\n"
+        + QStringLiteral("/applications/") + entry,
+                         QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %u\n"
                        "MimeType=%3;\nNoDisplay=true\n")
-            .arg(name, program, mime)
-            .toUtf8());
-    TestHome::writeFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                            + QStringLiteral("/mimeapps.list"),
-                        QStringLiteral("[Default Applications]\n%1=%2\n").arg(mime, entry).toUtf8());
+                                            .arg(name, program, mime)
+                                            .toUtf8());
+    TestHome::writeFile(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/mimeapps.list"),
+            QStringLiteral("[Default Applications]\n%1=%2\n").arg(mime, entry).toUtf8());
     return entry;
 }
 
@@ -28,8 +29,8 @@ QString queryDefault(const QString &scheme)
 {
     QProcess query;
     query.start(QStringLiteral("xdg-mime"),
-                { QStringLiteral("query"), QStringLiteral("default"),
-                  QStringLiteral("x-scheme-handler/") + scheme });
+        { QStringLiteral("query"),
+                         QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme });
     if (!query.waitForFinished(10000))
         return {};
     return QString::fromUtf8(query.readAllStandardOutput()).trimmed();

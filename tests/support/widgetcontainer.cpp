@@ -44,9 +44,9 @@ void removeFeed()
 
 void writeIcon(const QString &itemId, const QByteArray &bytes)
 {
-    TestHome::writeFile(file(WidgetShared::iconsFolderName + QLatin1Char('/') + itemId
-                             + QLatin1String(".png")),
-                        bytes);
+    TestHome::writeFile(
+        file(WidgetShared::iconsFolderName + QLatin1Char('/') + itemId + QLatin1String(".png")),
+        bytes);
 }
 
 QByteArray png(const QColor &colour, int size)

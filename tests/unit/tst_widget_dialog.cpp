@@ -7,10 +7,10 @@
 #include "widget/configurationdialog.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(WidgetFamily)
@@ -74,8 +74,8 @@ private Q_SLOTS:
         WidgetContainer::writeFeed(numberedFeed(5));
         // Stored in another order, with one entry deleted since.
         const ConfigurationDialog dialog(choosing({ "N-4", "gone", "N-2" }), WidgetFamily::Large);
-        QCOMPARE(rows(dialog), (QStringList { "Eintrag 1", "Eintrag 2", "Eintrag 3", "Eintrag 4",
-                                              "Eintrag 5" }));
+        QCOMPARE(rows(dialog),
+                 (QStringList { "Eintrag 1", "Eintrag 2", "Eintrag 3", "Eintrag 4", "Eintrag 5" }));
         QCOMPARE(checkedIds(dialog), (QStringList { "N-2", "N-4" }));
 
         const SelectItemsIntent result = dialog.configuration();
@@ -117,8 +117,9 @@ private Q_SLOTS:
         list->item(44)->setCheckState(Qt::Checked);
         QCOMPARE(checkedIds(dialog), all.mid(1, limit - 1) + QStringList { "N-45" });
         QCOMPARE(dialog.configuration().items->size(), limit);
-        QVERIFY(labelTexts(dialog).contains(limit == 1 ? QStringLiteral("Höchstens 1 Eintrag")
-                                                       : QStringLiteral("Höchstens %1 Einträge").arg(limit)));
+        QVERIFY(labelTexts(dialog).contains(limit == 1
+                                            ? QStringLiteral("Höchstens 1 Eintrag")
+                                            : QStringLiteral("Höchstens %1 Einträge").arg(limit)));
     }
 
     void switchesAndTexts()
@@ -131,7 +132,8 @@ private Q_SLOTS:
         ConfigurationDialog dialog(stored, WidgetFamily::Medium);
         QVERIFY(dialog.showAllBox()->isChecked());
         QVERIFY(!dialog.showSystemBarBox()->isChecked());
-        QCOMPARE(dialog.showAllBox()->text(), QStringLiteral("Auswahl zurücksetzen (alles zeigen)"));
+        QCOMPARE(dialog.showAllBox()->text(),
+                 QStringLiteral("Auswahl zurücksetzen (alles zeigen)"));
         QCOMPARE(dialog.showSystemBarBox()->text(), QStringLiteral("Systemleiste"));
         const QStringList labels = labelTexts(dialog);
         for (const char *text :

@@ -18,9 +18,9 @@
 #include <QDBusConnection>
 #include <QListWidget>
 #include <QMenu>
-#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using FeedBuilder::item;
 using namespace std::chrono_literals;
@@ -36,10 +36,11 @@ const QString c = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000C");
 WidgetData groupedFeed()
 {
     WidgetData feed;
-    feed.groups = { FeedBuilder::group(g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")),
-                    FeedBuilder::group(g2, QStringLiteral("Projekte"), QStringLiteral("folder")) };
-    feed.items = { item(a, QStringLiteral("Alpha"), g1), item(b, QStringLiteral("Beta"), g2),
-                   item(c, QStringLiteral("Gamma")) };
+    feed.groups = { FeedBuilder::group(
+        g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")),
+        FeedBuilder::group(g2, QStringLiteral("Projekte"), QStringLiteral("folder")) };
+    feed.items = { item(a, QStringLiteral("Alpha"), g1),
+                        item(b, QStringLiteral("Beta"), g2), item(c, QStringLiteral("Gamma")) };
     return feed;
 }
 
@@ -83,7 +84,7 @@ private Q_SLOTS:
 
         PlacedWidget small = Placements::make(WidgetFamily::Small, QPoint(10, -20));
         small.configuration.items = QList<ItemEntity> { { a, QStringLiteral("Alpha") },
-                                                        { c, QStringLiteral("Gämma, \"x\"") } };
+                                                          { c, QStringLiteral("Gämma, \"x\"") } };
         small.configuration.showSystemBar = false;
         PlacedWidget wide = Placements::make(WidgetFamily::ExtraLarge, QPoint(400, 300));
         wide.configuration.showAll = true;
@@ -441,15 +442,15 @@ private Q_SLOTS:
         };
 
         QCOMPARE(pick(QStringLiteral("Widget bearbeiten …")),
-                 (QStringList { "Widget bearbeiten …", "Größe", "Widget hinzufügen", "",
-                                "Widget entfernen" }));
+                      (QStringList { "Widget bearbeiten …", "Größe", "Widget hinzufügen", "",
+                                     "Widget entfernen" }));
         QCOMPARE(configure.size(), 1);
         QCOMPARE(pick(QStringLiteral("Größe/Extragroß")),
-                 (QStringList { "Klein", "Mittel*", "Groß", "Extragroß" }));
+                      (QStringList { "Klein", "Mittel*", "Groß", "Extragroß" }));
         QCOMPARE(family.size(), 1);
         QCOMPARE(family.first().first().value<WidgetFamily>(), WidgetFamily::ExtraLarge);
         QCOMPARE(pick(QStringLiteral("Widget hinzufügen/Klein")),
-                 (QStringList { "Klein", "Mittel", "Groß", "Extragroß" }));
+                      (QStringList { "Klein", "Mittel", "Groß", "Extragroß" }));
         QCOMPARE(add.first().first().value<WidgetFamily>(), WidgetFamily::Small);
         QCOMPARE(remove.size(), 0);
         pick(QStringLiteral("Widget entfernen"));

@@ -30,9 +30,10 @@ WidgetData feedABC()
 {
     WidgetData feed;
     feed.groups = { FeedBuilder::group(g1, QStringLiteral("Eins"), QStringLiteral("star")),
-                    FeedBuilder::group(g2, QStringLiteral("Zwei"), QStringLiteral("folder")) };
-    feed.items = { item(a, QStringLiteral("Alpha"), g1), item(b, QStringLiteral("Beta"), g2),
-                   item(c, QStringLiteral("Gamma")) };
+                                       FeedBuilder::group(
+                                           g2, QStringLiteral("Zwei"), QStringLiteral("folder")) };
+    feed.items = { item(a, QStringLiteral("Alpha"), g1),
+                        item(b, QStringLiteral("Beta"), g2), item(c, QStringLiteral("Gamma")) };
     return feed;
 }
 
@@ -60,15 +61,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QList<ItemEntity>>("expected");
         const QString gone = QStringLiteral("DDDDDDDD-0000-0000-0000-000000000000");
-        QTest::newRow("all, in feed order") << QStringList { c, a, b }
-                                            << QList { entityA, entityB, entityC };
-        QTest::newRow("deleted ids drop out") << QStringList { gone, c, QStringLiteral("x"), a }
-                                              << QList { entityA, entityC };
-        QTest::newRow("an id twice gives one entity") << QStringList { b, b, b } << QList { entityB };
+        QTest::newRow("all, in feed order")
+            << QStringList { c, a, b } << QList { entityA, entityB, entityC };
+        QTest::newRow("deleted ids drop out")
+            << QStringList { gone, c, QStringLiteral("x"), a } << QList { entityA, entityC };
+        QTest::newRow("an id twice gives one entity")
+            << QStringList { b, b, b } << QList { entityB };
         QTest::newRow("only deleted ids") << QStringList { gone } << QList<ItemEntity>();
         QTest::newRow("no ids") << QStringList() << QList<ItemEntity>();
-        QTest::newRow("ids compare exactly") << QStringList { a.toLower(), c + QLatin1Char(' ') }
-                                             << QList<ItemEntity>();
+        QTest::newRow("ids compare exactly")
+            << QStringList { a.toLower(), c + QLatin1Char(' ') } << QList<ItemEntity>();
     }
 
     void entitiesForStoredIds()
@@ -227,8 +229,9 @@ private Q_SLOTS:
     {
         QCOMPARE(ZandritWidget::kind, QLatin1String("ZandritWidget"));
         QCOMPARE(ZandritWidget::displayName(), QStringLiteral("Zandrit"));
-        QCOMPARE(ZandritWidget::description(),
-                 QStringLiteral("Zeigt ausgewählte Einträge oder eine Gruppe zum direkten Starten."));
+        QCOMPARE(
+            ZandritWidget::description(),
+            QStringLiteral("Zeigt ausgewählte Einträge oder eine Gruppe zum direkten Starten."));
         QCOMPARE(ZandritWidget::supportedFamilies(),
                  (QList { WidgetFamily::Small, WidgetFamily::Medium, WidgetFamily::Large,
                           WidgetFamily::ExtraLarge }));
@@ -243,8 +246,9 @@ private Q_SLOTS:
                  QStringLiteral("Ein gesetztes Feld lässt sich im System-Dialog nicht immer "
                                 "leeren. Mit diesem Schalter zeigt das Widget wieder alles."));
         QCOMPARE(SelectItemsIntent::showSystemBarParameter().title, QStringLiteral("Systemleiste"));
-        QCOMPARE(SelectItemsIntent::showSystemBarParameter().description,
-                 QStringLiteral("Freier Speicher und IP-Adresse mit Schnellzugriff (nicht bei klein)."));
+        QCOMPARE(
+            SelectItemsIntent::showSystemBarParameter().description,
+            QStringLiteral("Freier Speicher und IP-Adresse mit Schnellzugriff (nicht bei klein)."));
 
         QCOMPARE(SelectGroupFilterIntent::title(), QStringLiteral("Gruppe filtern"));
         QCOMPARE(ToggleGroupCollapseIntent::title(), QStringLiteral("Gruppe ein- oder ausklappen"));

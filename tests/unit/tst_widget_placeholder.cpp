@@ -3,9 +3,9 @@
 
 #include "widget/placeholderview.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(WidgetFamily)
@@ -48,15 +48,18 @@ ZandritEntry fullEntry(WidgetFamily family)
     ZandritEntry entry;
     const int cap = WidgetFamilies::tileCap(family);
     for (int i = 1; i <= cap; ++i)
-        entry.tiles.append(tile(QStringLiteral("T%1").arg(i),
+        entry.tiles.append(
+            tile(QStringLiteral("T%1").arg(i),
                                 i == 2 ? QStringLiteral("Ein sehr langer Name für einen Eintrag")
                                        : QStringLiteral("Eintrag %1").arg(i)));
     entry.tiles.first().isRunning = true;
     entry.total = cap;
     if (family != WidgetFamily::Small) {
-        entry.chips = { { QString(), QStringLiteral("Alle"), QStringLiteral("square.grid.2x2"), true },
-                        { QStringLiteral("G1"), QStringLiteral("Werkzeuge"), QStringLiteral("hammer"), false },
-                        { QStringLiteral("G2"), QStringLiteral("Projekte"), QStringLiteral("folder"), false } };
+        entry.chips = {
+            { QString(), QStringLiteral("Alle"), QStringLiteral("square.grid.2x2"), true },
+              { QStringLiteral("G1"), QStringLiteral("Werkzeuge"), QStringLiteral("hammer"), false },
+                  { QStringLiteral("G2"),
+                                   QStringLiteral("Projekte"), QStringLiteral("folder"), false } };
         SystemSnapshot system;
         system.freeSpace = QStringLiteral("12,3 GB frei");
         system.ip = QStringLiteral("192.168.1.20");
@@ -72,7 +75,8 @@ ZandritEntry fullEntry(WidgetFamily family)
 
 QString artifact(const QString &name)
 {
-    return qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath()) + QLatin1Char('/') + name;
+    return qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath()) + QLatin1Char('/')
+        + name;
 }
 
 } // namespace
@@ -123,7 +127,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<SystemSnapshot>("system");
         QTest::addColumn<QString>("text");
-        SystemSnapshot known { QStringLiteral("12,3 GB frei"), QStringLiteral("10.0.0.7"), {}, true, true };
+        SystemSnapshot known { QStringLiteral("12,3 GB frei"),
+                                              QStringLiteral("10.0.0.7"), {}, true, true };
         SystemSnapshot unknown { {}, {}, {}, true, true };
         SystemSnapshot diskOnly = known;
         diskOnly.showNetwork = false;
@@ -155,8 +160,9 @@ private Q_SLOTS:
     void emptyEntryShowsTheEmptyTextBelowTheChips()
     {
         ZandritEntry entry;
-        entry.chips = { { QString(), QStringLiteral("Alle"), QStringLiteral("square.grid.2x2"), false },
-                        { QStringLiteral("G3"), QStringLiteral("Leer"), QStringLiteral("tray"), true } };
+        entry.chips
+            = { { QString(), QStringLiteral("Alle"), QStringLiteral("square.grid.2x2"), false },
+                  { QStringLiteral("G3"), QStringLiteral("Leer"), QStringLiteral("tray"), true } };
         PlaceholderView view;
         view.setEntry(entry, WidgetFamily::Medium);
         const QList<PlaceholderRegion> regions = view.regions();
@@ -172,8 +178,9 @@ private Q_SLOTS:
     {
         ZandritEntry entry;
         entry.groups = { { QStringLiteral("G1"), QStringLiteral("Werkzeuge"), QStringLiteral("hammer") },
-                         { QStringLiteral("G2"), QStringLiteral("Projekte"), QStringLiteral("folder") },
-                         { QStringLiteral("G3"), QStringLiteral("Leer"), QStringLiteral("tray") } };
+            { QStringLiteral("G2"), QStringLiteral("Projekte"), QStringLiteral("folder") },
+                             { QStringLiteral("G3"),
+                                              QStringLiteral("Leer"), QStringLiteral("tray") } };
         entry.tiles = { tile("A", "Alpha", "G2"), tile("B", "Beta"), tile("C", "Gamma", "G1"),
                         tile("D", "Delta", "G2"), tile("E", "Epsilon", "other") };
         entry.sectioned = true;
@@ -186,8 +193,9 @@ private Q_SLOTS:
             order << region.text;
         // Groups in feed order, a collapsed group without its tiles, an empty group left out,
         // entries without a known group last.
-        QCOMPARE(order, (QStringList { "▸ Werkzeuge", "▾ Projekte", "Alpha", "Delta", "Beta",
-                                       "Epsilon" }));
+        QCOMPARE(
+            order,
+            (QStringList { "▸ Werkzeuge", "▾ Projekte", "Alpha", "Delta", "Beta", "Epsilon" }));
         QVERIFY(ofKind(regions, Kind::Header).first().highlighted);
         QVERIFY(view.grab().save(artifact(QStringLiteral("widget-placeholder-sectioned.png"))));
     }
@@ -196,7 +204,8 @@ private Q_SLOTS:
     {
         ZandritEntry entry = fullEntry(WidgetFamily::Large);
         entry.sectioned = true;
-        entry.groups = { { QStringLiteral("G1"), QStringLiteral("Werkzeuge"), QStringLiteral("hammer") } };
+        entry.groups
+            = { { QStringLiteral("G1"), QStringLiteral("Werkzeuge"), QStringLiteral("hammer") } };
         entry.tiles[2].groupID = QStringLiteral("G1");
         PlaceholderView view;
         view.setEntry(entry, WidgetFamily::Large);
@@ -205,13 +214,19 @@ private Q_SLOTS:
         QSignalSpy headers(&view, &PlaceholderView::headerClicked);
         const QList<PlaceholderRegion> regions = view.regions();
 
-        QTest::mouseClick(&view, Qt::LeftButton, {}, ofKind(regions, Kind::Tile).at(0).rect.center());
-        QTest::mouseClick(&view, Qt::LeftButton, {}, ofKind(regions, Kind::Chip).at(1).rect.center());
-        QTest::mouseClick(&view, Qt::LeftButton, {}, ofKind(regions, Kind::Header).at(0).rect.center());
+        QTest::mouseClick(&view, Qt::LeftButton, {},
+                          ofKind(regions, Kind::Tile).at(0).rect.center());
+        QTest::mouseClick(&view, Qt::LeftButton, {},
+                          ofKind(regions, Kind::Chip).at(1).rect.center());
+        QTest::mouseClick(&view, Qt::LeftButton, {},
+                          ofKind(regions, Kind::Header).at(0).rect.center());
         // Pressed on one tile and released on another: no click. Right button: no click.
-        QTest::mousePress(&view, Qt::LeftButton, {}, ofKind(regions, Kind::Tile).at(1).rect.center());
-        QTest::mouseRelease(&view, Qt::LeftButton, {}, ofKind(regions, Kind::Tile).at(2).rect.center());
-        QTest::mouseClick(&view, Qt::RightButton, {}, ofKind(regions, Kind::Tile).at(3).rect.center());
+        QTest::mousePress(&view, Qt::LeftButton, {},
+                          ofKind(regions, Kind::Tile).at(1).rect.center());
+        QTest::mouseRelease(&view, Qt::LeftButton, {},
+                            ofKind(regions, Kind::Tile).at(2).rect.center());
+        QTest::mouseClick(&view, Qt::RightButton, {},
+                          ofKind(regions, Kind::Tile).at(3).rect.center());
         // Between the regions: nothing.
         QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(2, 2));
 

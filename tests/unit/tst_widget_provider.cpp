@@ -37,12 +37,15 @@ const QString deleted = QStringLiteral("DDDDDDDD-0000-0000-0000-000000000000");
 WidgetData groupedFeed()
 {
     WidgetData feed;
-    feed.groups = { FeedBuilder::group(g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")),
-                    FeedBuilder::group(g2, QStringLiteral("Projekte"), QStringLiteral("folder")),
-                    FeedBuilder::group(g3, QStringLiteral("Leer"), QStringLiteral("tray")) };
-    feed.items = { item(a, QStringLiteral("Alpha"), g1), item(b, QStringLiteral("Beta")),
-                   item(c, QStringLiteral("Gamma"), g2), item(d, QStringLiteral("Delta"), g1),
-                   item(e, QStringLiteral("Epsilon"), QStringLiteral("gone")) };
+    feed.groups = { FeedBuilder::group(
+        g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")),
+        FeedBuilder::group(g2, QStringLiteral("Projekte"), QStringLiteral("folder")),
+                           FeedBuilder::group(g3, QStringLiteral("Leer"), QStringLiteral("tray")) };
+    feed.items = { item(a, QStringLiteral("Alpha"), g1),
+                        item(b, QStringLiteral("Beta")),
+                             item(c, QStringLiteral("Gamma"), g2),
+                                  item(d, QStringLiteral("Delta"), g1),
+                                       item(e, QStringLiteral("Epsilon"), QStringLiteral("gone")) };
     feed.status = FeedBuilder::onePort();
     return feed;
 }
@@ -50,11 +53,11 @@ WidgetData groupedFeed()
 // The grouped feed's chips with the chip of `active` (empty: "Alle") on.
 QList<FilterChip> chips(const QString &active)
 {
-    return { { QString(), QStringLiteral("Alle"), QStringLiteral("square.grid.2x2"),
-               active.isEmpty() },
-             { g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer"), active == g1 },
-             { g2, QStringLiteral("Projekte"), QStringLiteral("folder"), active == g2 },
-             { g3, QStringLiteral("Leer"), QStringLiteral("tray"), active == g3 } };
+    return { { QString(),
+               QStringLiteral("Alle"), QStringLiteral("square.grid.2x2"), active.isEmpty() },
+               { g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer"), active == g1 },
+                 { g2, QStringLiteral("Projekte"), QStringLiteral("folder"), active == g2 },
+                   { g3, QStringLiteral("Leer"), QStringLiteral("tray"), active == g3 } };
 }
 
 SelectItemsIntent chosen(const QStringList &ids, bool showAll = false)
@@ -87,8 +90,8 @@ QByteArray describe(const QList<FilterChip> &chips)
 {
     QStringList parts;
     for (const FilterChip &chip : chips)
-        parts << QStringLiteral("[%1|%2|%3|%4]")
-                     .arg(chip.id, chip.name, chip.symbol, chip.isActive ? "on" : "off");
+        parts << QStringLiteral("[%1|%2|%3|%4]") .arg(chip.id, chip.name, chip.symbol,
+                                                      chip.isActive ? "on" : "off");
     return parts.join(u' ').toUtf8();
 }
 
@@ -121,29 +124,29 @@ private Q_SLOTS:
 
         // The chosen entries come in feed order, whatever the configuration's order; a chosen
         // id that is gone drops out; a stored filter plays no part.
-        QTest::newRow("chosen entries") << grouped << L << chosen({ d, deleted, a })
-                                        << g2.toUtf8() << QStringList { a, d } << 2 << noChips
-                                        << false << QString() << QStringList();
+        QTest::newRow("chosen entries")
+            << grouped << L << chosen({ d, deleted, a }) << g2.toUtf8() << QStringList { a, d } << 2
+            << noChips << false << QString() << QStringList();
         QTest::newRow("show all ignores the choice")
-            << grouped << L << chosen({ d }, true) << QByteArray() << all << 5 << chips({})
-            << true << QString() << g1Collapsed;
+            << grouped << L << chosen({ d }, true) << QByteArray() << all << 5 << chips({}) << true
+            << QString() << g1Collapsed;
         QTest::newRow("show all with a filter")
             << grouped << L << chosen({ d }, true) << g2.toUtf8() << QStringList { c } << 1
             << chips(g2) << false << g2 << QStringList();
         QTest::newRow("every chosen entry deleted")
-            << grouped << L << chosen({ deleted }) << QByteArray() << all << 5 << chips({})
-            << true << QString() << g1Collapsed;
+            << grouped << L << chosen({ deleted }) << QByteArray() << all << 5 << chips({}) << true
+            << QString() << g1Collapsed;
         QTest::newRow("empty choice") << grouped << L << chosen({}) << QByteArray() << all << 5
                                       << chips({}) << true << QString() << g1Collapsed;
-        QTest::newRow("filter to a group") << grouped << L << none << g1.toUtf8()
-                                           << QStringList { a, d } << 2 << chips(g1) << false
-                                           << g1 << QStringList();
+        QTest::newRow("filter to a group")
+            << grouped << L << none << g1.toUtf8() << QStringList { a, d } << 2 << chips(g1)
+            << false << g1 << QStringList();
         QTest::newRow("filter to an empty group")
-            << grouped << L << none << g3.toUtf8() << QStringList() << 0 << chips(g3) << false
-            << g3 << QStringList();
+            << grouped << L << none << g3.toUtf8() << QStringList() << 0 << chips(g3) << false << g3
+            << QStringList();
         QTest::newRow("filter naming no group")
-            << grouped << L << none << QByteArray("FFFFFFFF-0000-0000-0000-000000000000") << all << 5 << chips({}) << true
-            << QString() << g1Collapsed;
+            << grouped << L << none << QByteArray("FFFFFFFF-0000-0000-0000-000000000000") << all
+            << 5 << chips({}) << true << QString() << g1Collapsed;
         QTest::newRow("filter of the orphan entry's group")
             << grouped << L << none << QByteArray("gone") << all << 5 << chips({}) << true
             << QString() << g1Collapsed;
@@ -154,15 +157,15 @@ private Q_SLOTS:
             << grouped << WidgetFamily::Medium << none << g2.toUtf8() << QStringList { c } << 1
             << chips(g2) << false << g2 << QStringList();
         QTest::newRow("extra large sectioned")
-            << grouped << WidgetFamily::ExtraLarge << none << QByteArray() << all << 5
-            << chips({}) << true << QString() << g1Collapsed;
+            << grouped << WidgetFamily::ExtraLarge << none << QByteArray() << all << 5 << chips({})
+            << true << QString() << g1Collapsed;
 
         WidgetData ungrouped = grouped;
         for (WidgetItem &each : ungrouped.items)
             each.groupID = each.id == e ? QStringLiteral("gone") : QString();
         QTest::newRow("large with groups but no grouped entry")
-            << ungrouped << L << none << QByteArray() << all << 5 << chips({}) << false
-            << QString() << QStringList();
+            << ungrouped << L << none << QByteArray() << all << 5 << chips({}) << false << QString()
+            << QStringList();
 
         QTest::newRow("small") << grouped << WidgetFamily::Small << none << g2.toUtf8()
                                << QStringList { a } << 5 << noChips << false << QString()
@@ -173,9 +176,8 @@ private Q_SLOTS:
 
         WidgetData withoutGroups = grouped;
         withoutGroups.groups.clear();
-        QTest::newRow("feed without groups")
-            << withoutGroups << L << none << g1.toUtf8() << all << 5 << noChips << false
-            << QString() << QStringList();
+        QTest::newRow("feed without groups") << withoutGroups << L << none << g1.toUtf8() << all
+                                             << 5 << noChips << false << QString() << QStringList();
 
         WidgetData fifty;
         fifty.items = FeedBuilder::numberedItems(QStringLiteral("N"), 50);
@@ -183,8 +185,8 @@ private Q_SLOTS:
         for (int i = 1; i <= 40; ++i)
             forty << QStringLiteral("N-%1").arg(i);
         QTest::newRow("extra large with 50 entries")
-            << fifty << WidgetFamily::ExtraLarge << none << QByteArray() << forty << 50
-            << noChips << false << QString() << QStringList();
+            << fifty << WidgetFamily::ExtraLarge << none << QByteArray() << forty << 50 << noChips
+            << false << QString() << QStringList();
         QTest::newRow("large with 50 entries")
             << fifty << L << none << QByteArray() << forty.first(17) << 50 << noChips << false
             << QString() << QStringList();
@@ -240,8 +242,8 @@ private Q_SLOTS:
         full.gitAhead = 1;
         full.gitBehind = 0;
         WidgetData feed;
-        feed.items = { full, item(b, QStringLiteral("Ohne Bild")),
-                       item(c, QStringLiteral("Kaputtes Bild")) };
+        feed.items = {
+            full, item(b, QStringLiteral("Ohne Bild")), item(c, QStringLiteral("Kaputtes Bild")) };
         WidgetContainer::writeFeed(feed);
         WidgetContainer::writeIcon(a, WidgetContainer::png(Qt::red, 24));
         WidgetContainer::writeIcon(c, "not a png");
@@ -275,8 +277,8 @@ private Q_SLOTS:
         WidgetData feed;
         feed.items = { item(QStringLiteral("../outside"), QStringLiteral("Fremd")) };
         WidgetContainer::writeFeed(feed);
-        TestHome::writeFile(WidgetContainer::path() + QStringLiteral("/outside.png"),
-                            WidgetContainer::png(Qt::blue));
+        TestHome::writeFile(WidgetContainer::path()
+                            + QStringLiteral("/outside.png"), WidgetContainer::png(Qt::blue));
         const ZandritEntry entry = Provider().snapshot({}, WidgetFamily::Large);
         QCOMPARE(entry.tiles.size(), 1);
         QVERIFY(!entry.tiles.first().icon);
@@ -345,7 +347,8 @@ private Q_SLOTS:
         const auto L = WidgetFamily::Large;
         const auto XL = WidgetFamily::ExtraLarge;
 
-        QTest::newRow("large, flags absent") << L << true << absent << absent << port << true << true;
+        QTest::newRow("large, flags absent")
+            << L << true << absent << absent << port << true << true;
         QTest::newRow("extra large, flags on") << XL << true << on << on << port << true << true;
         QTest::newRow("medium never has the status")
             << M << true << absent << absent << port << true << false;
@@ -353,7 +356,8 @@ private Q_SLOTS:
         QTest::newRow("bar switched off") << L << false << on << on << port << false << false;
         QTest::newRow("disk only") << L << true << on << off << noStatus << true << false;
         QTest::newRow("network only") << M << true << off << on << noStatus << true << false;
-        QTest::newRow("both off, no status") << L << true << off << off << noStatus << false << false;
+        QTest::newRow("both off, no status")
+            << L << true << off << off << noStatus << false << false;
         QTest::newRow("both off, empty status")
             << L << true << off << off << emptyStatus << false << false;
         QTest::newRow("both off, one port") << L << true << off << off << port << true << true;

@@ -40,8 +40,8 @@ private Q_SLOTS:
         const auto some = [](const char *text) { return std::optional<QString>(text); };
 
         QTest::newRow("empty list") << QList<InterfaceAddress>() << none;
-        QTest::newRow("one wired interface") << QList { v4("enp0s31f6", "192.168.1.20") }
-                                             << some("192.168.1.20");
+        QTest::newRow("one wired interface")
+            << QList { v4("enp0s31f6", "192.168.1.20") } << some("192.168.1.20");
         QTest::newRow("en10 comes before en2")
             << QList { v4("en2", "10.0.0.2"), v4("en10", "10.0.0.10") } << some("10.0.0.10");
         QTest::newRow("plain character order across prefixes")
