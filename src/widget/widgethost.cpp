@@ -23,9 +23,10 @@ namespace {
 
 constexpr int spacing = 16;
 
-QRect available(const QPoint &point)
+// The free part of the screen at `point`, or of the primary screen.
+QRect available(std::optional<QPoint> point = std::nullopt)
 {
-    QScreen *screen = QGuiApplication::screenAt(point);
+    QScreen *screen = point ? QGuiApplication::screenAt(*point) : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
@@ -56,7 +57,7 @@ void WidgetHost::start()
         m_placed.push_back(std::move(placed));
     }
     if (m_placed.empty()) {
-        const QRect screen = available(QPoint());
+        const QRect screen = available();
         const QSize size = WidgetFamilies::size(WidgetFamily::Large);
         auto placed = std::make_unique<Placed>();
         placed->widget = Placements::make(
