@@ -16,7 +16,9 @@ int main(int argc, char *argv[])
 
     WidgetData feed;
     for (int g = 0; g < 10; ++g)
-        feed.groups.append(FeedBuilder::group(QStringLiteral("G%1").arg(g), QStringLiteral("Gruppe %1").arg(g), QStringLiteral("folder")));
+        feed.groups.append(FeedBuilder::group(QStringLiteral("G%1").arg(g),
+                                              QStringLiteral("Gruppe %1").arg(g),
+                                              QStringLiteral("folder")));
     feed.items = FeedBuilder::numberedItems(QStringLiteral("E"), 1000);
     const QByteArray icon = WidgetContainer::png(Qt::darkCyan, 64);
     for (int i = 0; i < feed.items.size(); ++i) {

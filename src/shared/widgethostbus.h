@@ -33,7 +33,7 @@ inline QString interfaceName()
 inline QString objectPath()
 {
     return QLatin1Char('/') + QString::fromLatin1(BuildSettings::appId).replace(u'.', u'/')
-        + QLatin1String("/WidgetHost");
+           + QLatin1String("/WidgetHost");
 }
 
 } // namespace WidgetHostBus

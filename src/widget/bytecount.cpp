@@ -14,8 +14,8 @@ struct Unit
 };
 
 constexpr Unit units[] = {
-    { "Byte", 1.0, 0 }, { "kB", 1e3, 0 },  { "MB", 1e6, 1 },  { "GB", 1e9, 2 },
-    { "TB", 1e12, 2 },  { "PB", 1e15, 2 }, { "EB", 1e18, 2 },
+    {"Byte", 1.0, 0}, {"kB", 1e3, 0},  {"MB", 1e6, 1},  {"GB", 1e9, 2},
+    {"TB", 1e12, 2},  {"PB", 1e15, 2}, {"EB", 1e18, 2},
 };
 constexpr int unitCount = int(std::size(units));
 
@@ -41,8 +41,8 @@ QString fileStyle(qint64 bytes)
         value = rounded(count / units[index].size, units[index].decimals);
     }
 
-    QString number
-        = QLocale(QLocale::German, QLocale::Germany).toString(value, 'f', units[index].decimals);
+    QString number =
+        QLocale(QLocale::German, QLocale::Germany).toString(value, 'f', units[index].decimals);
     if (number.contains(u',')) {
         while (number.endsWith(u'0'))
             number.chop(1);
@@ -50,7 +50,7 @@ QString fileStyle(qint64 bytes)
             number.chop(1);
     }
     return (bytes < 0 ? QStringLiteral("-") : QString()) + number + QLatin1Char(' ')
-            + QLatin1String(units[index].name);
+           + QLatin1String(units[index].name);
 }
 
 } // namespace ByteCount

@@ -101,7 +101,7 @@ SelectItemsIntent ConfigurationDialog::configuration() const
     for (int row = 0; row < m_entries->count(); ++row) {
         const QListWidgetItem *item = m_entries->item(row);
         if (item->checkState() == Qt::Checked)
-            items.append({ item->data(Qt::UserRole).toString(), item->text() });
+            items.append({item->data(Qt::UserRole).toString(), item->text()});
     }
     if (!items.isEmpty())
         result.items = items;

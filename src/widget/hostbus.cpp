@@ -5,7 +5,8 @@
 
 HostBus::HostBus(WidgetHost &host)
     : m_host(host)
-{ }
+{
+}
 
 HostBus::~HostBus()
 {

@@ -20,20 +20,20 @@ QString SelectItemsIntent::title()
 
 IntentParameter SelectItemsIntent::itemsParameter()
 {
-    return { text("Einträge"), QString() };
+    return {text("Einträge"), QString()};
 }
 
 IntentParameter SelectItemsIntent::showAllParameter()
 {
-    return { text("Auswahl zurücksetzen (alles zeigen)"),
-             text("Ein gesetztes Feld lässt sich im System-Dialog nicht immer leeren. Mit diesem "
-                  "Schalter zeigt das Widget wieder alles.") };
+    return {text("Auswahl zurücksetzen (alles zeigen)"),
+            text("Ein gesetztes Feld lässt sich im System-Dialog nicht immer leeren. Mit diesem "
+                 "Schalter zeigt das Widget wieder alles.")};
 }
 
 IntentParameter SelectItemsIntent::showSystemBarParameter()
 {
-    return { text("Systemleiste"),
-             text("Freier Speicher und IP-Adresse mit Schnellzugriff (nicht bei klein).") };
+    return {text("Systemleiste"),
+            text("Freier Speicher und IP-Adresse mit Schnellzugriff (nicht bei klein).")};
 }
 
 int SelectItemsIntent::itemsLimit(WidgetFamily family)
@@ -58,7 +58,7 @@ QString SelectGroupFilterIntent::title()
 
 IntentParameter SelectGroupFilterIntent::groupIDParameter()
 {
-    return { text("Gruppe"), QString() };
+    return {text("Gruppe"), QString()};
 }
 
 void SelectGroupFilterIntent::perform() const
@@ -73,7 +73,7 @@ QString ToggleGroupCollapseIntent::title()
 
 IntentParameter ToggleGroupCollapseIntent::groupIDParameter()
 {
-    return { text("Gruppe"), QString() };
+    return {text("Gruppe"), QString()};
 }
 
 void ToggleGroupCollapseIntent::perform() const

@@ -19,8 +19,8 @@ struct IntentParameter
 struct SelectItemsIntent
 {
     std::optional<QList<ItemEntity>> items; // the chosen entries; absent counts as none
-    bool showAll = false; // on: the chosen entries are ignored
-    bool showSystemBar = true; // off: no system bar; small widgets never show one
+    bool showAll = false;                   // on: the chosen entries are ignored
+    bool showSystemBar = true;              // off: no system bar; small widgets never show one
 
     // "Einträge".
     static QString title();

@@ -16,7 +16,7 @@ QList<ItemEntity> ItemQuery::entities(const QStringList &ids) const
     QList<ItemEntity> found;
     for (const WidgetItem &item : WidgetFeed::read().items) {
         if (wanted.contains(item.id))
-            found.append({ item.id, item.name });
+            found.append({item.id, item.name});
     }
     return found;
 }
@@ -25,6 +25,6 @@ QList<ItemEntity> ItemQuery::suggestedEntities() const
 {
     QList<ItemEntity> all;
     for (const WidgetItem &item : WidgetFeed::read().items)
-        all.append({ item.id, item.name });
+        all.append({item.id, item.name});
     return all;
 }

@@ -7,7 +7,7 @@
 // One feed entry as the configuration's entry picker offers and stores it.
 struct ItemEntity
 {
-    QString id; // `WidgetItem::id`; the configuration keeps chosen entries by it
+    QString id;   // `WidgetItem::id`; the configuration keeps chosen entries by it
     QString name; // `WidgetItem::name`, the entity's title
 
     // "Eintrag", the name of the entity's type.

@@ -17,14 +17,10 @@ constexpr int runningGutter = 10;
 int columns(WidgetFamily family)
 {
     switch (family) {
-    case WidgetFamily::Small:
-        return 1;
-    case WidgetFamily::Medium:
-        return 3;
-    case WidgetFamily::Large:
-        return 2;
-    case WidgetFamily::ExtraLarge:
-        return 4;
+    case WidgetFamily::Small: return 1;
+    case WidgetFamily::Medium: return 3;
+    case WidgetFamily::Large: return 2;
+    case WidgetFamily::ExtraLarge: return 4;
     }
     return 2;
 }
@@ -61,16 +57,17 @@ public:
         , m_columns(columns)
         , m_out(out)
         , m_y(area.top())
-    { }
+    {
+    }
 
     void header(const WidgetGroup &group, bool collapsed)
     {
         section();
         const QRect rect(m_area.left(), m_y, m_area.width(), rowHeight);
         if (fits(rect)) {
-            m_out.append({ PlaceholderRegion::Kind::Header, rect,
-                           (collapsed ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + group.name,
-                            group.id, collapsed });
+            m_out.append({PlaceholderRegion::Kind::Header, rect,
+                          (collapsed ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) + group.name,
+                          group.id, collapsed});
         }
         m_y += rowHeight;
     }
@@ -82,8 +79,7 @@ public:
         const int width = m_area.width() / m_columns;
         const QRect rect(m_area.left() + m_column * width, m_y, width, rowHeight);
         if (fits(rect)) {
-            m_out.append(
-                { PlaceholderRegion::Kind::Tile, rect, tile.name, tile.id, tile.isRunning });
+            m_out.append({PlaceholderRegion::Kind::Tile, rect, tile.name, tile.id, tile.isRunning});
         }
         ++m_column;
     }
@@ -121,14 +117,14 @@ QList<PlaceholderRegion> placeholderLayout(const ZandritEntry &entry, WidgetFami
 {
     QList<PlaceholderRegion> regions;
     QRect area(QPoint(0, 0), WidgetFamilies::size(family));
-    area = area.marginsRemoved(
-        QMargins(WidgetFamilies::contentMargin, WidgetFamilies::contentMargin,
-                 WidgetFamilies::contentMargin, WidgetFamilies::contentMargin));
+    area =
+        area.marginsRemoved(QMargins(WidgetFamilies::contentMargin, WidgetFamilies::contentMargin,
+                                     WidgetFamilies::contentMargin, WidgetFamilies::contentMargin));
 
     if (entry.system) {
         const QRect rect(area.left(), area.bottom() - systemHeight + 1, area.width(), systemHeight);
         regions.append(
-            { PlaceholderRegion::Kind::System, rect, systemText(*entry.system), {}, false });
+            {PlaceholderRegion::Kind::System, rect, systemText(*entry.system), {}, false});
         area.setBottom(rect.top() - gap - 1);
     }
 
@@ -141,25 +137,25 @@ QList<PlaceholderRegion> placeholderLayout(const ZandritEntry &entry, WidgetFami
                 x = area.left();
                 y += chipHeight + gap / 2;
             }
-            regions.append({ PlaceholderRegion::Kind::Chip, QRect(x, y, width, chipHeight),
-                             chip.name, chip.id, chip.isActive });
+            regions.append({PlaceholderRegion::Kind::Chip, QRect(x, y, width, chipHeight),
+                            chip.name, chip.id, chip.isActive});
             x += width + gap / 2;
         }
         area.setTop(y + chipHeight + gap);
     }
 
     if (entry.tiles.isEmpty()) {
-        regions.append({ PlaceholderRegion::Kind::Empty,
-                         area,
-                         QCoreApplication::translate(
-                             "Zandrit", "Keine Einträge.\nZandrit öffnen und anlegen."),
-                         {},
-                         false });
+        regions.append(
+            {PlaceholderRegion::Kind::Empty,
+             area,
+             QCoreApplication::translate("Zandrit", "Keine Einträge.\nZandrit öffnen und anlegen."),
+             {},
+             false});
         return regions;
     }
     if (family == WidgetFamily::Small) {
         const Tile &tile = entry.tiles.first();
-        regions.append({ PlaceholderRegion::Kind::Tile, area, tile.name, tile.id, tile.isRunning });
+        regions.append({PlaceholderRegion::Kind::Tile, area, tile.name, tile.id, tile.isRunning});
         return regions;
     }
 
@@ -309,16 +305,9 @@ void PlaceholderView::mouseReleaseEvent(QMouseEvent *event)
     if (!region || int(region - all.constData()) != pressed)
         return;
     switch (region->kind) {
-    case PlaceholderRegion::Kind::Tile:
-        Q_EMIT tileClicked(region->target);
-        break;
-    case PlaceholderRegion::Kind::Chip:
-        Q_EMIT chipClicked(region->target);
-        break;
-    case PlaceholderRegion::Kind::Header:
-        Q_EMIT headerClicked(region->target);
-        break;
-    default:
-        break;
+    case PlaceholderRegion::Kind::Tile: Q_EMIT tileClicked(region->target); break;
+    case PlaceholderRegion::Kind::Chip: Q_EMIT chipClicked(region->target); break;
+    case PlaceholderRegion::Kind::Header: Q_EMIT headerClicked(region->target); break;
+    default: break;
     }
 }

@@ -16,7 +16,7 @@ struct PlaceholderRegion
     Kind kind = Kind::Tile;
     QRect rect; // in the widget window's coordinates
     QString text;
-    QString target; // the entry id of a tile, the group id of a chip or header
+    QString target;           // the entry id of a tile, the group id of a chip or header
     bool highlighted = false; // an active chip, a running entry, a collapsed header
 };
 

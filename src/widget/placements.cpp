@@ -15,12 +15,13 @@ const QString itemsKey = QStringLiteral("items");
 QString Placements::defaultFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/Zandrit/zandrit-widget.conf");
+           + QStringLiteral("/Zandrit/zandrit-widget.conf");
 }
 
 Placements::Placements(const QString &filePath)
     : m_filePath(filePath)
-{ }
+{
+}
 
 QList<PlacedWidget> Placements::load() const
 {
@@ -33,20 +34,20 @@ QList<PlacedWidget> Placements::load() const
         widget.id = settings.value(QStringLiteral("id")).toString();
         if (widget.id.isEmpty())
             widget.id = UuidText::format(QUuid::createUuid());
-        widget.family = WidgetFamilies::fromKey(
-            settings.value(QStringLiteral("family")).toString()).value_or(WidgetFamily::Large);
+        widget.family = WidgetFamilies::fromKey(settings.value(QStringLiteral("family")).toString())
+                            .value_or(WidgetFamily::Large);
         widget.position = QPoint(settings.value(QStringLiteral("x")).toInt(),
-                                                settings.value(QStringLiteral("y")).toInt());
+                                 settings.value(QStringLiteral("y")).toInt());
         SelectItemsIntent &configuration = widget.configuration;
         configuration.showAll = settings.value(QStringLiteral("showAll"), false).toBool();
-        configuration.showSystemBar
-            = settings.value(QStringLiteral("showSystemBar"), true).toBool();
+        configuration.showSystemBar =
+            settings.value(QStringLiteral("showSystemBar"), true).toBool();
         const int itemCount = settings.beginReadArray(itemsKey);
         QList<ItemEntity> items;
         for (int j = 0; j < itemCount; ++j) {
             settings.setArrayIndex(j);
-            items.append({ settings.value(QStringLiteral("id")).toString(),
-                                          settings.value(QStringLiteral("name")).toString() });
+            items.append({settings.value(QStringLiteral("id")).toString(),
+                          settings.value(QStringLiteral("name")).toString()});
         }
         settings.endArray();
         if (!items.isEmpty())

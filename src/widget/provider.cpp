@@ -125,10 +125,10 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
             if (filter.isEmpty() || item.groupID == filter)
                 source.append(item);
         }
-        chips.append({ QString(), QCoreApplication::translate("Zandrit", "Alle"),
-                       QStringLiteral("square.grid.2x2"), filter.isEmpty() });
+        chips.append({QString(), QCoreApplication::translate("Zandrit", "Alle"),
+                      QStringLiteral("square.grid.2x2"), filter.isEmpty()});
         for (const WidgetGroup &group : feed.groups)
-            chips.append({ group.id, group.name, group.symbol, group.id == filter });
+            chips.append({group.id, group.name, group.symbol, group.id == filter});
     }
 
     ZandritEntry entry;
@@ -137,16 +137,16 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
         entry.tiles.append(makeTile(item));
     entry.total = int(source.size());
 
-    const std::optional<WidgetStatus> status
-        = showsStatus(family) ? feed.status : std::optional<WidgetStatus>();
+    const std::optional<WidgetStatus> status =
+        showsStatus(family) ? feed.status : std::optional<WidgetStatus>();
     entry.system = systemSnapshot(configuration, family, feed, status);
 
     const bool mediumWithChips = family == WidgetFamily::Medium && !chips.isEmpty();
-    const bool anyGrouped
-        = std::any_of(source.cbegin(), source.cend(),
-                      [&](const WidgetItem &item) { return hasGroup(feed, item.groupID); });
+    const bool anyGrouped =
+        std::any_of(source.cbegin(), source.cend(),
+                    [&](const WidgetItem &item) { return hasGroup(feed, item.groupID); });
     entry.sectioned = selection.isEmpty() && filter.isEmpty() && family != WidgetFamily::Small
-        && !mediumWithChips && anyGrouped;
+                      && !mediumWithChips && anyGrouped;
     if (entry.sectioned)
         entry.collapsed = WidgetShared::loadCollapsed();
 

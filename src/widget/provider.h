@@ -22,7 +22,7 @@ class Provider
 {
 public:
     // How long a timeline stands before the host asks again.
-    static constexpr std::chrono::seconds reloadInterval { 900 };
+    static constexpr std::chrono::seconds reloadInterval{900};
 
     // Four sample tiles "Eintrag 1" to "Eintrag 4" and nothing else; reads no file.
     ZandritEntry placeholder() const;

@@ -36,7 +36,7 @@ std::optional<QString> localIPv4()
 bool isLocalInterfaceName(const QString &name)
 {
     return name.startsWith(QLatin1String("en")) || name.startsWith(QLatin1String("eth"))
-        || name.startsWith(QLatin1String("wl"));
+           || name.startsWith(QLatin1String("wl"));
 }
 
 std::optional<QString> chooseIPv4(const QList<InterfaceAddress> &addresses)

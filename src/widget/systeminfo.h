@@ -13,7 +13,7 @@ struct InterfaceAddress
 {
     enum class Family { None, IPv4, Other };
 
-    QString name; // empty when the entry has no name
+    QString name;                 // empty when the entry has no name
     Family family = Family::None; // None: the entry has no address
     bool up = false;
     bool loopback = false;

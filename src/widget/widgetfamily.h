@@ -11,8 +11,8 @@ enum class WidgetFamily { Small, Medium, Large, ExtraLarge };
 namespace WidgetFamilies {
 
 // Every family, smallest first.
-inline constexpr WidgetFamily all[]
-    = { WidgetFamily::Small, WidgetFamily::Medium, WidgetFamily::Large, WidgetFamily::ExtraLarge };
+inline constexpr WidgetFamily all[] = {WidgetFamily::Small, WidgetFamily::Medium,
+                                       WidgetFamily::Large, WidgetFamily::ExtraLarge};
 
 // The most tiles a widget of the family shows, and the most entries its configuration may
 // choose: 1, 7, 17, 40; 17 for a value outside the enumeration.

@@ -36,7 +36,8 @@ QRect available(std::optional<QPoint> point = std::nullopt)
 
 WidgetHost::WidgetHost(const QString &settingsPath)
     : m_placements(settingsPath)
-{ }
+{
+}
 
 WidgetHost::~WidgetHost()
 {
@@ -211,11 +212,10 @@ void WidgetHost::show(Placed &placed)
     connect(raw, &WidgetWindow::tileClicked, this, [](const QString &itemId) {
         Workspace::shared().openUrl(WidgetShared::runURL(itemId));
     });
-    connect(raw, &WidgetWindow::chipClicked, this, [this, id](const QString &groupId) {
-        perform(id, SelectGroupFilterIntent { groupId });
-    });
+    connect(raw, &WidgetWindow::chipClicked, this,
+            [this, id](const QString &groupId) { perform(id, SelectGroupFilterIntent{groupId}); });
     connect(raw, &WidgetWindow::headerClicked, this, [this, id](const QString &groupId) {
-        perform(id, ToggleGroupCollapseIntent { groupId });
+        perform(id, ToggleGroupCollapseIntent{groupId});
     });
     placed.window = std::move(window);
 
@@ -230,12 +230,13 @@ void WidgetHost::show(Placed &placed)
 
 void WidgetHost::render(Placed &placed)
 {
-    const Timeline timeline
-        = m_provider.timeline(placed.widget.configuration, placed.widget.family);
+    const Timeline timeline =
+        m_provider.timeline(placed.widget.configuration, placed.widget.family);
     placed.window->showEntry(timeline.entries.constFirst());
-    const qint64 delay = m_reloadDelay
-        ? m_reloadDelay->count()
-        : std::max<qint64>(0, QDateTime::currentDateTime().msecsTo(timeline.reloadAfter));
+    const qint64 delay =
+        m_reloadDelay
+            ? m_reloadDelay->count()
+            : std::max<qint64>(0, QDateTime::currentDateTime().msecsTo(timeline.reloadAfter));
     placed.timer.start(std::chrono::milliseconds(delay));
     Q_EMIT rendered(placed.widget.id);
 }

@@ -28,7 +28,7 @@ struct FilterChip
 {
     QString id; // the group id; empty for the chip that shows all entries
     QString name;
-    QString symbol; // symbol name of the chip
+    QString symbol;        // symbol name of the chip
     bool isActive = false; // the chip is the current filter
 
     friend bool operator==(const FilterChip &, const FilterChip &) = default;
@@ -37,8 +37,8 @@ struct FilterChip
 // What the system bar shows.
 struct SystemSnapshot
 {
-    std::optional<QString> freeSpace; // "<size> frei"; absent when the free space is unknown
-    std::optional<QString> ip; // dotted decimal; absent when there is no usable address
+    std::optional<QString> freeSpace;   // "<size> frei"; absent when the free space is unknown
+    std::optional<QString> ip;          // dotted decimal; absent when there is no usable address
     std::optional<WidgetStatus> status; // only for the large and extra-large families
     bool showDisk = true;
     bool showNetwork = true;
@@ -49,13 +49,13 @@ struct SystemSnapshot
 // Everything one rendering of a widget draws.
 struct ZandritEntry
 {
-    QDateTime date; // when the entry was built
-    QList<Tile> tiles; // in source order, at most the family's tile cap
+    QDateTime date;                       // when the entry was built
+    QList<Tile> tiles;                    // in source order, at most the family's tile cap
     std::optional<SystemSnapshot> system; // absent when no system bar is shown
-    QList<WidgetGroup> groups; // every feed group, in feed order
-    bool sectioned = false; // group sections instead of the split layout
-    QList<FilterChip> chips; // empty when no filter bar is shown
-    int total = 0; // source entries before the tile cap
-    QString moreTarget; // the group whose entries "more" opens; empty for all entries
+    QList<WidgetGroup> groups;            // every feed group, in feed order
+    bool sectioned = false;               // group sections instead of the split layout
+    QList<FilterChip> chips;              // empty when no filter bar is shown
+    int total = 0;                        // source entries before the tile cap
+    QString moreTarget;      // the group whose entries "more" opens; empty for all entries
     QSet<QString> collapsed; // collapsed group ids; empty unless sectioned
 };

@@ -17,7 +17,7 @@ QString description()
 
 QList<WidgetFamily> supportedFamilies()
 {
-    return { std::begin(WidgetFamilies::all), std::end(WidgetFamilies::all) };
+    return {std::begin(WidgetFamilies::all), std::end(WidgetFamilies::all)};
 }
 
 } // namespace ZandritWidget

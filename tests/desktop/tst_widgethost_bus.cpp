@@ -22,7 +22,8 @@ class Peer
 public:
     Peer()
         : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name()))
-    { }
+    {
+    }
     ~Peer() { QDBusConnection::disconnectFromBus(name()); }
 
     QDBusConnection &connection() { return m_connection; }
@@ -54,8 +55,8 @@ private:
 
 QString ownerOfTheName()
 {
-    const QDBusReply<QString> owner
-        = QDBusConnection::sessionBus().interface()->serviceOwner(WidgetHostBus::serviceName());
+    const QDBusReply<QString> owner =
+        QDBusConnection::sessionBus().interface()->serviceOwner(WidgetHostBus::serviceName());
     return owner.isValid() ? owner.value() : QString();
 }
 
@@ -78,7 +79,7 @@ private Q_SLOTS:
     {
         TestHome home;
         WidgetData feed;
-        feed.items = { FeedBuilder::item(QStringLiteral("A"), QStringLiteral("Alt")) };
+        feed.items = {FeedBuilder::item(QStringLiteral("A"), QStringLiteral("Alt"))};
         WidgetContainer::writeFeed(feed);
         WidgetHost host;
         HostBus bus(host);
@@ -86,22 +87,22 @@ private Q_SLOTS:
         QCOMPARE(ownerOfTheName(), QDBusConnection::sessionBus().baseService());
         host.start();
         const WidgetWindow *window = host.window(host.widgets().first().id);
-        QCOMPARE(tileNames(window), QStringList { "Alt" });
+        QCOMPARE(tileNames(window), QStringList{"Alt"});
         QSignalSpy rendered(&host, &WidgetHost::rendered);
 
-        feed.items = { FeedBuilder::item(QStringLiteral("B"), QStringLiteral("Neu")) };
+        feed.items = {FeedBuilder::item(QStringLiteral("B"), QStringLiteral("Neu"))};
         WidgetContainer::writeFeed(feed);
         Peer peer;
         QDBusMessage answer = peer.reload(QStringLiteral("AndereArt"));
         QCOMPARE(answer.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(rendered.size(), 0);
-        QCOMPARE(tileNames(window), QStringList { "Alt" });
+        QCOMPARE(tileNames(window), QStringList{"Alt"});
 
         answer = peer.reload(QStringLiteral("ZandritWidget"));
         QCOMPARE(answer.type(), QDBusMessage::ReplyMessage);
         QVERIFY(answer.arguments().isEmpty());
         QCOMPARE(rendered.size(), 1);
-        QCOMPARE(tileNames(window), QStringList { "Neu" });
+        QCOMPARE(tileNames(window), QStringList{"Neu"});
 
         // A call that does not match the method's signature is refused.
         answer = peer.reload(42);
@@ -123,17 +124,17 @@ private Q_SLOTS:
         const QDBusMessage answer = peer.send(introspect);
         QCOMPARE(answer.type(), QDBusMessage::ReplyMessage);
         const QString xml = answer.arguments().first().toString();
-        const QString opening
-            = QStringLiteral("<interface name=\"de.zandrit.Zandrit.WidgetHost\">");
+        const QString opening =
+            QStringLiteral("<interface name=\"de.zandrit.Zandrit.WidgetHost\">");
         const qsizetype start = xml.indexOf(opening);
         QVERIFY2(start >= 0, qPrintable(xml));
-        const QString own
-            = xml.mid(start, xml.indexOf(QStringLiteral("</interface>"), start) - start);
+        const QString own =
+            xml.mid(start, xml.indexOf(QStringLiteral("</interface>"), start) - start);
         QCOMPARE(own.count(QStringLiteral("<method ")), 1);
         QVERIFY2(own.contains(QStringLiteral("<method name=\"ReloadTimelines\">")),
-                              qPrintable(own));
+                 qPrintable(own));
         QVERIFY2(own.contains(QStringLiteral("<arg name=\"kind\" type=\"s\" direction=\"in\"/>")),
-                              qPrintable(own));
+                 qPrintable(own));
         QVERIFY(!own.contains(QStringLiteral("<signal")));
         QVERIFY(!own.contains(QStringLiteral("<property")));
     }

@@ -2,8 +2,12 @@
 // test writes appears in the widget; after the feed changes and the application's reload
 // request comes over the bus the widget shows the new entry; clicking its tile opens its run URL
 // through the desktop's handler of "zandrit" URLs; the widget can be dragged; a second host
-// leaves the first alone.
+// leaves the first alone. At its end the real application launches the clicked entry.
 
+#include "buildsettings.h"
+#include "common/uuidtext.h"
+#include "core/store.h"
+#include "core/storefile.h"
 #include "shared/widgethostbus.h"
 #include "shared/widgetshared.h"
 #include "support/fakeprograms.h"
@@ -37,10 +41,10 @@ const QSize largeSize(364, 382);
 WidgetData firstFeed()
 {
     WidgetData feed;
-    feed.groups
-        = { FeedBuilder::group(tools, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")) };
-    feed.items
-        = { item(editor, QStringLiteral("Editor"), tools), item(notes, QStringLiteral("Notizen")) };
+    feed.groups = {
+        FeedBuilder::group(tools, QStringLiteral("Werkzeuge"), QStringLiteral("hammer"))};
+    feed.items = {item(editor, QStringLiteral("Editor"), tools),
+                  item(notes, QStringLiteral("Notizen"))};
     feed.status = FeedBuilder::onePort(8080, true);
     return feed;
 }
@@ -75,18 +79,18 @@ QImage screenAt(const QRect &rect)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// How the host draws `entry` in a large widget, made here with the same view.
-QImage drawn(const ZandritEntry &entry)
+// How the host draws `entry` in a widget of `family`, made here with the same view.
+QImage drawn(const ZandritEntry &entry, WidgetFamily family = WidgetFamily::Large)
 {
     PlaceholderView view;
-    view.setEntry(entry, WidgetFamily::Large);
+    view.setEntry(entry, family);
     return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QRect systemBar(const ZandritEntry &entry)
+QRect systemBar(const ZandritEntry &entry, WidgetFamily family = WidgetFamily::Large)
 {
     PlaceholderView view;
-    view.setEntry(entry, WidgetFamily::Large);
+    view.setEntry(entry, family);
     for (const PlaceholderRegion &region : view.regions()) {
         if (region.kind == PlaceholderRegion::Kind::System)
             return region.rect;
@@ -108,10 +112,11 @@ bool sameOutside(const QImage &a, const QImage &b, const QRect &ignored)
     return true;
 }
 
-QPoint tileCentre(const ZandritEntry &entry, const QString &itemId)
+QPoint tileCentre(const ZandritEntry &entry, const QString &itemId,
+                  WidgetFamily family = WidgetFamily::Large)
 {
     PlaceholderView view;
-    view.setEntry(entry, WidgetFamily::Large);
+    view.setEntry(entry, family);
     for (const PlaceholderRegion &region : view.regions()) {
         if (region.kind == PlaceholderRegion::Kind::Tile && region.target == itemId)
             return region.rect.center();
@@ -120,16 +125,20 @@ QPoint tileCentre(const ZandritEntry &entry, const QString &itemId)
     return {};
 }
 
+bool onTheBus(const QString &name)
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
+}
+
 bool hostOnTheBus()
 {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-        WidgetHostBus::serviceName());
+    return onTheBus(WidgetHostBus::serviceName());
 }
 
 QString artifact(const QString &name)
 {
     return qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath()) + QLatin1Char('/')
-        + name;
+           + name;
 }
 
 } // namespace
@@ -139,16 +148,27 @@ class TestWidgetHostRoad : public QObject
     Q_OBJECT
 
 private:
+    void startHost()
+    {
+        m_host.setProgram(QStringLiteral(ZANDRIT_WIDGET_BINARY));
+        m_host.start();
+        QVERIFY(m_host.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(hostOnTheBus(), 10000);
+    }
+
     QProcess m_host;
+    QProcess m_app;
 
 private Q_SLOTS:
     void cleanup()
     {
-        if (m_host.state() != QProcess::NotRunning) {
-            m_host.terminate();
-            if (!m_host.waitForFinished(5000)) {
-                m_host.kill();
-                m_host.waitForFinished();
+        for (QProcess *process : {&m_host, &m_app}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished();
             }
         }
     }
@@ -163,35 +183,31 @@ private Q_SLOTS:
 
         WidgetContainer::writeFeed(firstFeed());
         PlacedWidget placed = Placements::make(WidgetFamily::Large, placedAt);
-        QVERIFY(Placements().save({ placed }));
+        QVERIFY(Placements().save({placed}));
 
-        m_host.setProgram(QStringLiteral(ZANDRIT_WIDGET_BINARY));
-        m_host.start();
-        QVERIFY(m_host.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(hostOnTheBus(), 10000);
+        startHost();
 
         // The window: where it was placed, the large size, below other windows, a utility
         // window without frame.
         QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(!(
-            window
-            = run(QStringLiteral("xdotool"), { "search", "--onlyvisible", "--name", "^Zandrit$" }))
-                .isEmpty(),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = run(QStringLiteral("xdotool"),
+                                                {"search", "--onlyvisible", "--name", "^Zandrit$"}))
+                                      .isEmpty(),
+                                 10000);
         QVERIFY2(!window.contains(u'\n'), "one widget window");
-        const QString geometry = run(QStringLiteral("xwininfo"), { "-id", window });
+        const QString geometry = run(QStringLiteral("xwininfo"), {"-id", window});
         QVERIFY2(geometry.contains(QStringLiteral("Absolute upper-left X:  40")),
-                                   qPrintable(geometry));
+                 qPrintable(geometry));
         QVERIFY2(geometry.contains(QStringLiteral("Absolute upper-left Y:  60")),
-                                   qPrintable(geometry));
+                 qPrintable(geometry));
         QVERIFY2(geometry.contains(QStringLiteral("Width: 364")), qPrintable(geometry));
         QVERIFY2(geometry.contains(QStringLiteral("Height: 382")), qPrintable(geometry));
-        const QString properties = run(
-            QStringLiteral("xprop"), { "-id", window, "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE" });
+        const QString properties =
+            run(QStringLiteral("xprop"), {"-id", window, "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE"});
         QVERIFY2(properties.contains(QStringLiteral("_NET_WM_STATE_BELOW")),
-                                     qPrintable(properties));
+                 qPrintable(properties));
         QVERIFY2(properties.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY")),
-                                     qPrintable(properties));
+                 qPrintable(properties));
 
         // The feed the test wrote is what the widget shows.
         const QRect area(placedAt, largeSize);
@@ -229,7 +245,7 @@ private Q_SLOTS:
         xdotool(QStringLiteral("mousemove %1 %2").arg(tile.x()).arg(tile.y()));
         xdotool(QStringLiteral("click 1"));
         QTRY_COMPARE_WITH_TIMEOUT(fakes.recordedArguments(),
-                                  QList<QStringList> { { WidgetShared::runURL(added).toString() } },
+                                  QList<QStringList>{{WidgetShared::runURL(added).toString()}},
                                   15000);
         QCOMPARE(WidgetShared::runURL(added).toString(), "zandrit://run/" + added);
 
@@ -242,9 +258,9 @@ private Q_SLOTS:
         xdotool(QStringLiteral("mouseup 1"));
         QTRY_COMPARE_WITH_TIMEOUT(Placements().load().first().position, placedAt + QPoint(60, 30),
                                   10000);
-        QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("xwininfo"), { "-id", window })
-                                         .contains(QStringLiteral("Absolute upper-left X:  100")),
-                                                   10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("xwininfo"), {"-id", window})
+                                     .contains(QStringLiteral("Absolute upper-left X:  100")),
+                                 10000);
         QCOMPARE(fakes.recordedArguments().size(), 1);
 
         // A second host says so and leaves; the first one stays.
@@ -257,6 +273,53 @@ private Q_SLOTS:
         QCOMPARE(m_host.state(), QProcess::Running);
         QVERIFY(hostOnTheBus());
         QCOMPARE(Placements().load().size(), 1);
+    }
+
+    // The same road to its end: the desktop hands the tile's URL to the running application,
+    // which launches the entry in its terminal.
+    void tileLaunchesTheEntryInZandrit()
+    {
+        TestHome home;
+        FakePrograms fakes;
+        LaunchItem launched;
+        launched.name = QStringLiteral("Dienst starten");
+        launched.kind = LaunchKind::Terminal;
+        launched.command = QStringLiteral("echo widget-road");
+        launched.terminalAppPath = fakes.installTerminal(QStringLiteral("xterm"));
+        TestHome::writeFile(Store::defaultFilePath(), StoreFile::encode({}, {launched}));
+        SchemeHandler::install(QStringLiteral("zandrit"), QStringLiteral(ZANDRIT_BINARY),
+                               QStringLiteral("zandrit-under-test"));
+
+        m_app.start(QStringLiteral(ZANDRIT_BINARY), {});
+        QVERIFY(m_app.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(onTheBus(QString::fromLatin1(BuildSettings::appId)), 20000);
+
+        // The feed as the application's feed writer makes it from that store.
+        const QString id = UuidText::format(launched.id);
+        WidgetData feed;
+        feed.items = {item(id, launched.name)};
+        WidgetContainer::writeFeed(feed);
+        const PlacedWidget placed = Placements::make(WidgetFamily::Medium, placedAt);
+        QVERIFY(Placements().save({placed}));
+        startHost();
+
+        const ZandritEntry entry = Provider().snapshot(placed.configuration, WidgetFamily::Medium);
+        const QRect area(placedAt, QSize(364, 170));
+        QTRY_VERIFY_WITH_TIMEOUT(sameOutside(screenAt(area), drawn(entry, WidgetFamily::Medium),
+                                             systemBar(entry, WidgetFamily::Medium)),
+                                 10000);
+        QVERIFY(screenAt(area).save(artifact(QStringLiteral("widget-host-medium.png"))));
+
+        const QPoint tile = placedAt + tileCentre(entry, id, WidgetFamily::Medium);
+        xdotool(QStringLiteral("mousemove %1 %2").arg(tile.x()).arg(tile.y()));
+        xdotool(QStringLiteral("click 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.terminalRuns().size(), 1, 20000);
+        const FakePrograms::TerminalRun run = fakes.terminalRuns().first();
+        QCOMPARE(run.argv.first(), QStringLiteral("xterm"));
+        QVERIFY2(run.script.contains("echo widget-road"), run.script.constData());
+        // The login shell of the script may say more before the command's own line.
+        QVERIFY2(run.output.endsWith("widget-road\n"), run.output.constData());
+        QCOMPARE(m_app.state(), QProcess::Running);
     }
 };
 

@@ -95,7 +95,7 @@ WidgetItem item(const QString &id, const QString &name, const QString &groupId)
 
 WidgetGroup group(const QString &id, const QString &name, const QString &symbol)
 {
-    return WidgetGroup { id, name, symbol };
+    return WidgetGroup{id, name, symbol};
 }
 
 QList<WidgetItem> numberedItems(const QString &prefix, int count)
@@ -110,7 +110,7 @@ QList<WidgetItem> numberedItems(const QString &prefix, int count)
 WidgetStatus onePort(qint64 port, bool open)
 {
     WidgetStatus status;
-    status.ports.append({ port, open });
+    status.ports.append({port, open});
     return status;
 }
 

@@ -29,7 +29,7 @@ SelectItemsIntent choosing(const QStringList &ids)
     SelectItemsIntent configuration;
     QList<ItemEntity> items;
     for (const QString &id : ids)
-        items.append({ id, QString() });
+        items.append({id, QString()});
     configuration.items = items;
     return configuration;
 }
@@ -73,14 +73,13 @@ private Q_SLOTS:
         TestHome home;
         WidgetContainer::writeFeed(numberedFeed(5));
         // Stored in another order, with one entry deleted since.
-        const ConfigurationDialog dialog(choosing({ "N-4", "gone", "N-2" }), WidgetFamily::Large);
+        const ConfigurationDialog dialog(choosing({"N-4", "gone", "N-2"}), WidgetFamily::Large);
         QCOMPARE(rows(dialog),
-                 (QStringList { "Eintrag 1", "Eintrag 2", "Eintrag 3", "Eintrag 4", "Eintrag 5" }));
-        QCOMPARE(checkedIds(dialog), (QStringList { "N-2", "N-4" }));
+                 (QStringList{"Eintrag 1", "Eintrag 2", "Eintrag 3", "Eintrag 4", "Eintrag 5"}));
+        QCOMPARE(checkedIds(dialog), (QStringList{"N-2", "N-4"}));
 
         const SelectItemsIntent result = dialog.configuration();
-        QCOMPARE(result.items,
-                 (QList<ItemEntity> { { "N-2", "Eintrag 2" }, { "N-4", "Eintrag 4" } }));
+        QCOMPARE(result.items, (QList<ItemEntity>{{"N-2", "Eintrag 2"}, {"N-4", "Eintrag 4"}}));
         QVERIFY(!result.showAll);
         QVERIFY(result.showSystemBar);
     }
@@ -115,18 +114,18 @@ private Q_SLOTS:
         QCOMPARE(list->item(44)->checkState(), Qt::Unchecked);
         list->item(0)->setCheckState(Qt::Unchecked);
         list->item(44)->setCheckState(Qt::Checked);
-        QCOMPARE(checkedIds(dialog), all.mid(1, limit - 1) + QStringList { "N-45" });
+        QCOMPARE(checkedIds(dialog), all.mid(1, limit - 1) + QStringList{"N-45"});
         QCOMPARE(dialog.configuration().items->size(), limit);
-        QVERIFY(labelTexts(dialog).contains(limit == 1
-                                            ? QStringLiteral("Höchstens 1 Eintrag")
-                                            : QStringLiteral("Höchstens %1 Einträge").arg(limit)));
+        QVERIFY(labelTexts(dialog).contains(
+            limit == 1 ? QStringLiteral("Höchstens 1 Eintrag")
+                       : QStringLiteral("Höchstens %1 Einträge").arg(limit)));
     }
 
     void switchesAndTexts()
     {
         TestHome home;
         WidgetContainer::writeFeed(numberedFeed(2));
-        SelectItemsIntent stored = choosing({ "N-1" });
+        SelectItemsIntent stored = choosing({"N-1"});
         stored.showAll = true;
         stored.showSystemBar = false;
         ConfigurationDialog dialog(stored, WidgetFamily::Medium);
@@ -137,11 +136,11 @@ private Q_SLOTS:
         QCOMPARE(dialog.showSystemBarBox()->text(), QStringLiteral("Systemleiste"));
         const QStringList labels = labelTexts(dialog);
         for (const char *text :
-             { "Zandrit", "Zeigt ausgewählte Einträge oder eine Gruppe zum direkten Starten.",
-               "Einträge",
-               "Ein gesetztes Feld lässt sich im System-Dialog nicht immer leeren. Mit diesem "
-               "Schalter zeigt das Widget wieder alles.",
-               "Freier Speicher und IP-Adresse mit Schnellzugriff (nicht bei klein)." })
+             {"Zandrit", "Zeigt ausgewählte Einträge oder eine Gruppe zum direkten Starten.",
+              "Einträge",
+              "Ein gesetztes Feld lässt sich im System-Dialog nicht immer leeren. Mit diesem "
+              "Schalter zeigt das Widget wieder alles.",
+              "Freier Speicher und IP-Adresse mit Schnellzugriff (nicht bei klein)."})
             QVERIFY2(labels.contains(QString::fromUtf8(text)), text);
         const QStringList buttons = [&] {
             QStringList texts;
@@ -169,7 +168,7 @@ private Q_SLOTS:
     void emptyFeedOffersNothing()
     {
         TestHome home;
-        const ConfigurationDialog dialog(choosing({ "N-1" }), WidgetFamily::Large);
+        const ConfigurationDialog dialog(choosing({"N-1"}), WidgetFamily::Large);
         QCOMPARE(dialog.entryList()->count(), 0);
         QVERIFY(!dialog.configuration().items);
     }

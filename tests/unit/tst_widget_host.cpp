@@ -36,11 +36,10 @@ const QString c = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000C");
 WidgetData groupedFeed()
 {
     WidgetData feed;
-    feed.groups = { FeedBuilder::group(
-        g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")),
-        FeedBuilder::group(g2, QStringLiteral("Projekte"), QStringLiteral("folder")) };
-    feed.items = { item(a, QStringLiteral("Alpha"), g1),
-                        item(b, QStringLiteral("Beta"), g2), item(c, QStringLiteral("Gamma")) };
+    feed.groups = {FeedBuilder::group(g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")),
+                   FeedBuilder::group(g2, QStringLiteral("Projekte"), QStringLiteral("folder"))};
+    feed.items = {item(a, QStringLiteral("Alpha"), g1), item(b, QStringLiteral("Beta"), g2),
+                  item(c, QStringLiteral("Gamma"))};
     return feed;
 }
 
@@ -83,18 +82,18 @@ private Q_SLOTS:
         QVERIFY(placements.load().isEmpty());
 
         PlacedWidget small = Placements::make(WidgetFamily::Small, QPoint(10, -20));
-        small.configuration.items = QList<ItemEntity> { { a, QStringLiteral("Alpha") },
-                                                          { c, QStringLiteral("Gämma, \"x\"") } };
+        small.configuration.items =
+            QList<ItemEntity>{{a, QStringLiteral("Alpha")}, {c, QStringLiteral("Gämma, \"x\"")}};
         small.configuration.showSystemBar = false;
         PlacedWidget wide = Placements::make(WidgetFamily::ExtraLarge, QPoint(400, 300));
         wide.configuration.showAll = true;
         QVERIFY(small.id != wide.id);
-        QVERIFY(placements.save({ small, wide }));
+        QVERIFY(placements.save({small, wide}));
         QVERIFY(QFile::exists(settingsFile(home)));
-        QCOMPARE(placements.load(), (QList { small, wide }));
+        QCOMPARE(placements.load(), (QList{small, wide}));
 
-        QVERIFY(placements.save({ wide }));
-        QCOMPARE(placements.load(), QList { wide });
+        QVERIFY(placements.save({wide}));
+        QCOMPARE(placements.load(), QList{wide});
     }
 
     void placementsReadUnknownValuesSafely()
@@ -136,7 +135,7 @@ private Q_SLOTS:
             QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
             QVERIFY(flags.testFlag(Qt::WindowStaysOnBottomHint));
             QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
-            QCOMPARE(tileNames(window), (QStringList { "Alpha", "Beta", "Gamma" }));
+            QCOMPARE(tileNames(window), (QStringList{"Alpha", "Beta", "Gamma"}));
             // The default reload comes after the timeline's 900 seconds (a coarse timer may add
             // up to 5 %).
             const auto next = host.nextReloadIn(id);
@@ -154,16 +153,16 @@ private Q_SLOTS:
         TestHome home;
         WidgetContainer::writeFeed(groupedFeed());
         PlacedWidget small = Placements::make(WidgetFamily::Small, QPoint(20, 30));
-        small.configuration.items = QList<ItemEntity> { { b, QString() } };
+        small.configuration.items = QList<ItemEntity>{{b, QString()}};
         const PlacedWidget medium = Placements::make(WidgetFamily::Medium, QPoint(300, 40));
-        QVERIFY(Placements().save({ small, medium }));
+        QVERIFY(Placements().save({small, medium}));
 
         WidgetHost host;
         host.start();
-        QCOMPARE(host.widgets(), (QList { small, medium }));
+        QCOMPARE(host.widgets(), (QList{small, medium}));
         QCOMPARE(host.window(small.id)->geometry(), QRect(20, 30, 170, 170));
         QCOMPARE(host.window(medium.id)->geometry(), QRect(300, 40, 364, 170));
-        QCOMPARE(tileNames(host.window(small.id)), QStringList { "Beta" });
+        QCOMPARE(tileNames(host.window(small.id)), QStringList{"Beta"});
         QCOMPARE(host.window(medium.id)->entry().chips.size(), 3);
     }
 
@@ -180,7 +179,7 @@ private Q_SLOTS:
         WidgetData changed = groupedFeed();
         changed.items.append(item(QStringLiteral("NEW"), QStringLiteral("Neu")));
         WidgetContainer::writeFeed(changed);
-        QTRY_COMPARE(tileNames(host.window(id)), (QStringList { "Alpha", "Beta", "Gamma", "Neu" }));
+        QTRY_COMPARE(tileNames(host.window(id)), (QStringList{"Alpha", "Beta", "Gamma", "Neu"}));
     }
 
     void withoutBusTheHostRunsOnItsTimer()
@@ -213,8 +212,8 @@ private Q_SLOTS:
         QFETCH(bool, reloads);
         TestHome home;
         WidgetContainer::writeFeed(groupedFeed());
-        QVERIFY(Placements().save({ Placements::make(WidgetFamily::Small, QPoint(0, 0)),
-                                    Placements::make(WidgetFamily::Large, QPoint(200, 0)) }));
+        QVERIFY(Placements().save({Placements::make(WidgetFamily::Small, QPoint(0, 0)),
+                                   Placements::make(WidgetFamily::Large, QPoint(200, 0))}));
         WidgetHost host;
         host.start();
         QSignalSpy rendered(&host, &WidgetHost::rendered);
@@ -249,14 +248,14 @@ private Q_SLOTS:
         RecordingWorkspace workspace;
         WidgetContainer::writeFeed(groupedFeed());
         const PlacedWidget placed = Placements::make(family, QPoint(10, 10));
-        QVERIFY(Placements().save({ placed }));
+        QVERIFY(Placements().save({placed}));
         WidgetHost host;
         host.start();
         WidgetWindow *window = host.window(placed.id);
 
         const QPoint point = centreOf(window, PlaceholderRegion::Kind::Tile, itemId) + offset;
         QTest::mouseClick(window->view(), Qt::LeftButton, {}, point);
-        QCOMPARE(workspace.requests, QStringList { "url zandrit://run/" + itemId });
+        QCOMPARE(workspace.requests, QStringList{"url zandrit://run/" + itemId});
         // A click on the system bar opens nothing.
         for (const PlaceholderRegion &region : window->view()->regions()) {
             if (region.kind == PlaceholderRegion::Kind::System)
@@ -274,7 +273,7 @@ private Q_SLOTS:
         WidgetContainer::writeFeed(groupedFeed());
         const PlacedWidget first = Placements::make(WidgetFamily::Large, QPoint(0, 0));
         const PlacedWidget second = Placements::make(WidgetFamily::Medium, QPoint(400, 0));
-        QVERIFY(Placements().save({ first, second }));
+        QVERIFY(Placements().save({first, second}));
         WidgetHost host;
         host.start();
         WidgetWindow *window = host.window(first.id);
@@ -283,12 +282,12 @@ private Q_SLOTS:
         QTest::mouseClick(window->view(), Qt::LeftButton, {},
                           centreOf(window, PlaceholderRegion::Kind::Chip, g2));
         QCOMPARE(WidgetContainer::readFilter(), g2.toUtf8());
-        QCOMPARE(tileNames(window), QStringList { "Beta" });
+        QCOMPARE(tileNames(window), QStringList{"Beta"});
         QCOMPARE(window->entry().moreTarget, g2);
         QCOMPARE(tileNames(host.window(second.id)).size(), 3);
 
         host.reloadTimelines(QStringLiteral("ZandritWidget"));
-        QCOMPARE(tileNames(host.window(second.id)), QStringList { "Beta" });
+        QCOMPARE(tileNames(host.window(second.id)), QStringList{"Beta"});
 
         QTest::mouseClick(window->view(), Qt::LeftButton, {},
                           centreOf(window, PlaceholderRegion::Kind::Chip, QString()));
@@ -316,10 +315,10 @@ private Q_SLOTS:
         QTest::mouseClick(window->view(), Qt::LeftButton, {},
                           centreOf(window, PlaceholderRegion::Kind::Header, g1));
         QCOMPARE(WidgetContainer::readCollapsed(), g1.toUtf8());
-        QCOMPARE(window->entry().collapsed, QSet { g1 });
+        QCOMPARE(window->entry().collapsed, QSet{g1});
         QCOMPARE(tilesShown(), 2);
 
-        host.perform(host.widgets().first().id, ToggleGroupCollapseIntent { g1 });
+        host.perform(host.widgets().first().id, ToggleGroupCollapseIntent{g1});
         QVERIFY(window->entry().collapsed.isEmpty());
         QCOMPARE(tilesShown(), 3);
     }
@@ -330,7 +329,7 @@ private Q_SLOTS:
         RecordingWorkspace workspace;
         WidgetContainer::writeFeed(groupedFeed());
         const PlacedWidget placed = Placements::make(WidgetFamily::Large, QPoint(100, 100));
-        QVERIFY(Placements().save({ placed }));
+        QVERIFY(Placements().save({placed}));
         WidgetHost host;
         host.start();
         WidgetWindow *window = host.window(placed.id);
@@ -357,7 +356,7 @@ private Q_SLOTS:
         TestHome home;
         WidgetContainer::writeFeed(groupedFeed());
         const PlacedWidget placed = Placements::make(WidgetFamily::Large, QPoint(0, 0));
-        QVERIFY(Placements().save({ placed }));
+        QVERIFY(Placements().save({placed}));
         WidgetHost host;
         host.start();
         QSignalSpy allRemoved(&host, &WidgetHost::allRemoved);
@@ -378,9 +377,9 @@ private Q_SLOTS:
         QCOMPARE(Placements().load(), host.widgets());
 
         Q_EMIT window->removeRequested();
-        QCOMPARE(host.widgets(), QList { added });
+        QCOMPARE(host.widgets(), QList{added});
         QVERIFY(!host.window(placed.id));
-        QCOMPARE(Placements().load(), QList { added });
+        QCOMPARE(Placements().load(), QList{added});
         QCOMPARE(allRemoved.size(), 0);
 
         host.removeWidget(added.id);
@@ -395,7 +394,7 @@ private Q_SLOTS:
         TestHome home;
         WidgetContainer::writeFeed(groupedFeed());
         const PlacedWidget placed = Placements::make(WidgetFamily::Medium, QPoint(0, 0));
-        QVERIFY(Placements().save({ placed }));
+        QVERIFY(Placements().save({placed}));
         WidgetHost host;
         host.start();
         WidgetWindow *window = host.window(placed.id);
@@ -442,15 +441,15 @@ private Q_SLOTS:
         };
 
         QCOMPARE(pick(QStringLiteral("Widget bearbeiten …")),
-                      (QStringList { "Widget bearbeiten …", "Größe", "Widget hinzufügen", "",
-                                     "Widget entfernen" }));
+                 (QStringList{"Widget bearbeiten …", "Größe", "Widget hinzufügen", "",
+                              "Widget entfernen"}));
         QCOMPARE(configure.size(), 1);
         QCOMPARE(pick(QStringLiteral("Größe/Extragroß")),
-                      (QStringList { "Klein", "Mittel*", "Groß", "Extragroß" }));
+                 (QStringList{"Klein", "Mittel*", "Groß", "Extragroß"}));
         QCOMPARE(family.size(), 1);
         QCOMPARE(family.first().first().value<WidgetFamily>(), WidgetFamily::ExtraLarge);
         QCOMPARE(pick(QStringLiteral("Widget hinzufügen/Klein")),
-                      (QStringList { "Klein", "Mittel", "Groß", "Extragroß" }));
+                 (QStringList{"Klein", "Mittel", "Groß", "Extragroß"}));
         QCOMPARE(add.first().first().value<WidgetFamily>(), WidgetFamily::Small);
         QCOMPARE(remove.size(), 0);
         pick(QStringLiteral("Widget entfernen"));
@@ -476,11 +475,11 @@ private Q_SLOTS:
         dialog->accept();
 
         const SelectItemsIntent configuration = host.widgets().first().configuration;
-        QCOMPARE(configuration.chosenIds(), QStringList { c });
+        QCOMPARE(configuration.chosenIds(), QStringList{c});
         QVERIFY(!configuration.showSystemBar);
         QCOMPARE(Placements().load().first().configuration, configuration);
         const WidgetWindow *window = host.window(id);
-        QCOMPARE(tileNames(window), QStringList { "Gamma" });
+        QCOMPARE(tileNames(window), QStringList{"Gamma"});
         QVERIFY(!window->entry().system);
         QVERIFY(window->entry().chips.isEmpty());
         QTRY_VERIFY(!host.dialog(id));

@@ -29,17 +29,16 @@ const QString c = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000C");
 WidgetData feedABC()
 {
     WidgetData feed;
-    feed.groups = { FeedBuilder::group(g1, QStringLiteral("Eins"), QStringLiteral("star")),
-                                       FeedBuilder::group(
-                                           g2, QStringLiteral("Zwei"), QStringLiteral("folder")) };
-    feed.items = { item(a, QStringLiteral("Alpha"), g1),
-                        item(b, QStringLiteral("Beta"), g2), item(c, QStringLiteral("Gamma")) };
+    feed.groups = {FeedBuilder::group(g1, QStringLiteral("Eins"), QStringLiteral("star")),
+                   FeedBuilder::group(g2, QStringLiteral("Zwei"), QStringLiteral("folder"))};
+    feed.items = {item(a, QStringLiteral("Alpha"), g1), item(b, QStringLiteral("Beta"), g2),
+                  item(c, QStringLiteral("Gamma"))};
     return feed;
 }
 
-const ItemEntity entityA { a, QStringLiteral("Alpha") };
-const ItemEntity entityB { b, QStringLiteral("Beta") };
-const ItemEntity entityC { c, QStringLiteral("Gamma") };
+const ItemEntity entityA{a, QStringLiteral("Alpha")};
+const ItemEntity entityB{b, QStringLiteral("Beta")};
+const ItemEntity entityC{c, QStringLiteral("Gamma")};
 
 QByteArray describe(const QList<ItemEntity> &entities)
 {
@@ -62,15 +61,14 @@ private Q_SLOTS:
         QTest::addColumn<QList<ItemEntity>>("expected");
         const QString gone = QStringLiteral("DDDDDDDD-0000-0000-0000-000000000000");
         QTest::newRow("all, in feed order")
-            << QStringList { c, a, b } << QList { entityA, entityB, entityC };
+            << QStringList{c, a, b} << QList{entityA, entityB, entityC};
         QTest::newRow("deleted ids drop out")
-            << QStringList { gone, c, QStringLiteral("x"), a } << QList { entityA, entityC };
-        QTest::newRow("an id twice gives one entity")
-            << QStringList { b, b, b } << QList { entityB };
-        QTest::newRow("only deleted ids") << QStringList { gone } << QList<ItemEntity>();
+            << QStringList{gone, c, QStringLiteral("x"), a} << QList{entityA, entityC};
+        QTest::newRow("an id twice gives one entity") << QStringList{b, b, b} << QList{entityB};
+        QTest::newRow("only deleted ids") << QStringList{gone} << QList<ItemEntity>();
         QTest::newRow("no ids") << QStringList() << QList<ItemEntity>();
         QTest::newRow("ids compare exactly")
-            << QStringList { a.toLower(), c + QLatin1Char(' ') } << QList<ItemEntity>();
+            << QStringList{a.toLower(), c + QLatin1Char(' ')} << QList<ItemEntity>();
     }
 
     void entitiesForStoredIds()
@@ -87,7 +85,7 @@ private Q_SLOTS:
     {
         TestHome home;
         WidgetContainer::writeFeed(feedABC());
-        QCOMPARE(ItemQuery().suggestedEntities(), (QList { entityA, entityB, entityC }));
+        QCOMPARE(ItemQuery().suggestedEntities(), (QList{entityA, entityB, entityC}));
     }
 
     void queriesReadTheFeedAnewEachCall()
@@ -100,8 +98,8 @@ private Q_SLOTS:
         WidgetData fewer = feedABC();
         fewer.items.removeFirst();
         WidgetContainer::writeFeed(fewer);
-        QCOMPARE(query.suggestedEntities(), (QList { entityB, entityC }));
-        QCOMPARE(query.entities({ a, c }), QList { entityC });
+        QCOMPARE(query.suggestedEntities(), (QList{entityB, entityC}));
+        QCOMPARE(query.entities({a, c}), QList{entityC});
     }
 
     void unusableFeedOffersNothing_data()
@@ -121,7 +119,7 @@ private Q_SLOTS:
         if (!text.isNull())
             WidgetContainer::writeFeedText(text);
         QVERIFY(ItemQuery().suggestedEntities().isEmpty());
-        QVERIFY(ItemQuery().entities({ QStringLiteral("A"), a }).isEmpty());
+        QVERIFY(ItemQuery().entities({QStringLiteral("A"), a}).isEmpty());
     }
 
     void groupFilterIntentStoresTheChip_data()
@@ -140,7 +138,7 @@ private Q_SLOTS:
         WidgetContainer::writeFeed(feedABC());
         WidgetContainer::writeFilter(g1.toUtf8());
 
-        SelectGroupFilterIntent { groupId }.perform();
+        SelectGroupFilterIntent{groupId}.perform();
         QCOMPARE(WidgetContainer::readFilter(), groupId.toUtf8());
         QVERIFY(QFile::exists(WidgetContainer::path() + QStringLiteral("/group-filter.txt")));
         QCOMPARE(WidgetShared::loadFilter(), groupId);
@@ -155,18 +153,18 @@ private Q_SLOTS:
     {
         TestHome home;
         WidgetContainer::writeCollapsed(g1.toUtf8());
-        const ToggleGroupCollapseIntent toggle { g2 };
+        const ToggleGroupCollapseIntent toggle{g2};
 
         toggle.perform();
-        QCOMPARE(WidgetShared::loadCollapsed(), (QSet { g1, g2 }));
+        QCOMPARE(WidgetShared::loadCollapsed(), (QSet{g1, g2}));
         QCOMPARE(WidgetContainer::readCollapsed(), g1.toUtf8() + '\n' + g2.toUtf8());
         toggle.perform();
-        QCOMPARE(WidgetShared::loadCollapsed(), QSet { g1 });
+        QCOMPARE(WidgetShared::loadCollapsed(), QSet{g1});
 
-        ToggleGroupCollapseIntent { g1 }.perform();
+        ToggleGroupCollapseIntent{g1}.perform();
         QVERIFY(WidgetShared::loadCollapsed().isEmpty());
-        ToggleGroupCollapseIntent { g1 }.perform();
-        QCOMPARE(WidgetShared::loadCollapsed(), QSet { g1 });
+        ToggleGroupCollapseIntent{g1}.perform();
+        QCOMPARE(WidgetShared::loadCollapsed(), QSet{g1});
     }
 
     // Write failures are ignored: the intents still return and nothing appears anywhere.
@@ -175,8 +173,8 @@ private Q_SLOTS:
         TestHome home;
         QVERIFY(QDir(home.dataHome()).removeRecursively());
         TestHome::writeFile(home.dataHome(), "not a folder");
-        SelectGroupFilterIntent { g1 }.perform();
-        ToggleGroupCollapseIntent { g1 }.perform();
+        SelectGroupFilterIntent{g1}.perform();
+        ToggleGroupCollapseIntent{g1}.perform();
         QCOMPARE(TestHome::readFile(home.dataHome()), QByteArray("not a folder"));
         QVERIFY(WidgetShared::loadCollapsed().isEmpty());
         QVERIFY(WidgetShared::loadFilter().isEmpty());
@@ -195,8 +193,8 @@ private Q_SLOTS:
         QVERIFY(!configuration.showAll);
         QVERIFY(configuration.showSystemBar);
         QCOMPARE(configuration.chosenIds(), QStringList());
-        configuration.items = QList { entityC, entityA };
-        QCOMPARE(configuration.chosenIds(), (QStringList { c, a }));
+        configuration.items = QList{entityC, entityA};
+        QCOMPARE(configuration.chosenIds(), (QStringList{c, a}));
         configuration.showAll = true;
         QCOMPARE(configuration.chosenIds(), QStringList());
     }
@@ -233,8 +231,8 @@ private Q_SLOTS:
             ZandritWidget::description(),
             QStringLiteral("Zeigt ausgewählte Einträge oder eine Gruppe zum direkten Starten."));
         QCOMPARE(ZandritWidget::supportedFamilies(),
-                 (QList { WidgetFamily::Small, WidgetFamily::Medium, WidgetFamily::Large,
-                          WidgetFamily::ExtraLarge }));
+                 (QList{WidgetFamily::Small, WidgetFamily::Medium, WidgetFamily::Large,
+                        WidgetFamily::ExtraLarge}));
         QCOMPARE(ItemEntity::typeDisplayName(), QStringLiteral("Eintrag"));
 
         QCOMPARE(SelectItemsIntent::title(), QStringLiteral("Einträge"));

@@ -48,24 +48,22 @@ ZandritEntry fullEntry(WidgetFamily family)
     ZandritEntry entry;
     const int cap = WidgetFamilies::tileCap(family);
     for (int i = 1; i <= cap; ++i)
-        entry.tiles.append(
-            tile(QStringLiteral("T%1").arg(i),
+        entry.tiles.append(tile(QStringLiteral("T%1").arg(i),
                                 i == 2 ? QStringLiteral("Ein sehr langer Name für einen Eintrag")
                                        : QStringLiteral("Eintrag %1").arg(i)));
     entry.tiles.first().isRunning = true;
     entry.total = cap;
     if (family != WidgetFamily::Small) {
         entry.chips = {
-            { QString(), QStringLiteral("Alle"), QStringLiteral("square.grid.2x2"), true },
-              { QStringLiteral("G1"), QStringLiteral("Werkzeuge"), QStringLiteral("hammer"), false },
-                  { QStringLiteral("G2"),
-                                   QStringLiteral("Projekte"), QStringLiteral("folder"), false } };
+            {QString(), QStringLiteral("Alle"), QStringLiteral("square.grid.2x2"), true},
+            {QStringLiteral("G1"), QStringLiteral("Werkzeuge"), QStringLiteral("hammer"), false},
+            {QStringLiteral("G2"), QStringLiteral("Projekte"), QStringLiteral("folder"), false}};
         SystemSnapshot system;
         system.freeSpace = QStringLiteral("12,3 GB frei");
         system.ip = QStringLiteral("192.168.1.20");
         if (family == WidgetFamily::Large || family == WidgetFamily::ExtraLarge) {
             WidgetStatus status;
-            status.ports = { { 8080, true }, { 5432, false } };
+            status.ports = {{8080, true}, {5432, false}};
             system.status = status;
         }
         entry.system = system;
@@ -76,7 +74,7 @@ ZandritEntry fullEntry(WidgetFamily family)
 QString artifact(const QString &name)
 {
     return qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath()) + QLatin1Char('/')
-        + name;
+           + name;
 }
 
 } // namespace
@@ -117,7 +115,7 @@ private Q_SLOTS:
             QCOMPARE(ofKind(regions, Kind::Tile).first().rect, content);
         } else {
             QCOMPARE(texts(ofKind(regions, Kind::Chip)),
-                     (QStringList { "Alle", "Werkzeuge", "Projekte" }));
+                     (QStringList{"Alle", "Werkzeuge", "Projekte"}));
             QCOMPARE(ofKind(regions, Kind::System).size(), 1);
         }
         QVERIFY(view.grab().save(artifact(QStringLiteral("widget-placeholder-%1.png").arg(name))));
@@ -127,17 +125,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<SystemSnapshot>("system");
         QTest::addColumn<QString>("text");
-        SystemSnapshot known { QStringLiteral("12,3 GB frei"),
-                                              QStringLiteral("10.0.0.7"), {}, true, true };
-        SystemSnapshot unknown { {}, {}, {}, true, true };
+        SystemSnapshot known{
+            QStringLiteral("12,3 GB frei"), QStringLiteral("10.0.0.7"), {}, true, true};
+        SystemSnapshot unknown{{}, {}, {}, true, true};
         SystemSnapshot diskOnly = known;
         diskOnly.showNetwork = false;
         SystemSnapshot statusOnly = known;
         statusOnly.showDisk = statusOnly.showNetwork = false;
         WidgetStatus status;
-        status.ports = { { 8080, true } };
+        status.ports = {{8080, true}};
         status.tailscale = false;
-        status.hosts = { { QStringLiteral("intranet"), true, {} } };
+        status.hosts = {{QStringLiteral("intranet"), true, {}}};
         statusOnly.status = status;
         QTest::newRow("both known") << known << "12,3 GB frei   10.0.0.7";
         QTest::newRow("both unknown") << unknown << "—   offline";
@@ -150,24 +148,24 @@ private Q_SLOTS:
         QFETCH(SystemSnapshot, system);
         QFETCH(QString, text);
         ZandritEntry entry;
-        entry.tiles = { tile("A", "Alpha") };
+        entry.tiles = {tile("A", "Alpha")};
         entry.system = system;
         PlaceholderView view;
         view.setEntry(entry, WidgetFamily::Large);
-        QCOMPARE(texts(ofKind(view.regions(), Kind::System)), QStringList { text });
+        QCOMPARE(texts(ofKind(view.regions(), Kind::System)), QStringList{text});
     }
 
     void emptyEntryShowsTheEmptyTextBelowTheChips()
     {
         ZandritEntry entry;
-        entry.chips
-            = { { QString(), QStringLiteral("Alle"), QStringLiteral("square.grid.2x2"), false },
-                  { QStringLiteral("G3"), QStringLiteral("Leer"), QStringLiteral("tray"), true } };
+        entry.chips = {
+            {QString(), QStringLiteral("Alle"), QStringLiteral("square.grid.2x2"), false},
+            {QStringLiteral("G3"), QStringLiteral("Leer"), QStringLiteral("tray"), true}};
         PlaceholderView view;
         view.setEntry(entry, WidgetFamily::Medium);
         const QList<PlaceholderRegion> regions = view.regions();
         QCOMPARE(texts(ofKind(regions, Kind::Empty)),
-                 QStringList { "Keine Einträge.\nZandrit öffnen und anlegen." });
+                 QStringList{"Keine Einträge.\nZandrit öffnen und anlegen."});
         QVERIFY(ofKind(regions, Kind::Empty).first().rect.top()
                 > ofKind(regions, Kind::Chip).first().rect.bottom());
         QVERIFY(ofKind(regions, Kind::Chip).last().highlighted);
@@ -177,14 +175,14 @@ private Q_SLOTS:
     void sectionsListTilesUnderTheirHeaders()
     {
         ZandritEntry entry;
-        entry.groups = { { QStringLiteral("G1"), QStringLiteral("Werkzeuge"), QStringLiteral("hammer") },
-            { QStringLiteral("G2"), QStringLiteral("Projekte"), QStringLiteral("folder") },
-                             { QStringLiteral("G3"),
-                                              QStringLiteral("Leer"), QStringLiteral("tray") } };
-        entry.tiles = { tile("A", "Alpha", "G2"), tile("B", "Beta"), tile("C", "Gamma", "G1"),
-                        tile("D", "Delta", "G2"), tile("E", "Epsilon", "other") };
+        entry.groups = {
+            {QStringLiteral("G1"), QStringLiteral("Werkzeuge"), QStringLiteral("hammer")},
+            {QStringLiteral("G2"), QStringLiteral("Projekte"), QStringLiteral("folder")},
+            {QStringLiteral("G3"), QStringLiteral("Leer"), QStringLiteral("tray")}};
+        entry.tiles = {tile("A", "Alpha", "G2"), tile("B", "Beta"), tile("C", "Gamma", "G1"),
+                       tile("D", "Delta", "G2"), tile("E", "Epsilon", "other")};
         entry.sectioned = true;
-        entry.collapsed = { QStringLiteral("G1") };
+        entry.collapsed = {QStringLiteral("G1")};
         PlaceholderView view;
         view.setEntry(entry, WidgetFamily::Large);
         const QList<PlaceholderRegion> regions = view.regions();
@@ -193,9 +191,8 @@ private Q_SLOTS:
             order << region.text;
         // Groups in feed order, a collapsed group without its tiles, an empty group left out,
         // entries without a known group last.
-        QCOMPARE(
-            order,
-            (QStringList { "▸ Werkzeuge", "▾ Projekte", "Alpha", "Delta", "Beta", "Epsilon" }));
+        QCOMPARE(order,
+                 (QStringList{"▸ Werkzeuge", "▾ Projekte", "Alpha", "Delta", "Beta", "Epsilon"}));
         QVERIFY(ofKind(regions, Kind::Header).first().highlighted);
         QVERIFY(view.grab().save(artifact(QStringLiteral("widget-placeholder-sectioned.png"))));
     }
@@ -204,8 +201,8 @@ private Q_SLOTS:
     {
         ZandritEntry entry = fullEntry(WidgetFamily::Large);
         entry.sectioned = true;
-        entry.groups
-            = { { QStringLiteral("G1"), QStringLiteral("Werkzeuge"), QStringLiteral("hammer") } };
+        entry.groups = {
+            {QStringLiteral("G1"), QStringLiteral("Werkzeuge"), QStringLiteral("hammer")}};
         entry.tiles[2].groupID = QStringLiteral("G1");
         PlaceholderView view;
         view.setEntry(entry, WidgetFamily::Large);

@@ -37,15 +37,12 @@ const QString deleted = QStringLiteral("DDDDDDDD-0000-0000-0000-000000000000");
 WidgetData groupedFeed()
 {
     WidgetData feed;
-    feed.groups = { FeedBuilder::group(
-        g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")),
-        FeedBuilder::group(g2, QStringLiteral("Projekte"), QStringLiteral("folder")),
-                           FeedBuilder::group(g3, QStringLiteral("Leer"), QStringLiteral("tray")) };
-    feed.items = { item(a, QStringLiteral("Alpha"), g1),
-                        item(b, QStringLiteral("Beta")),
-                             item(c, QStringLiteral("Gamma"), g2),
-                                  item(d, QStringLiteral("Delta"), g1),
-                                       item(e, QStringLiteral("Epsilon"), QStringLiteral("gone")) };
+    feed.groups = {FeedBuilder::group(g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")),
+                   FeedBuilder::group(g2, QStringLiteral("Projekte"), QStringLiteral("folder")),
+                   FeedBuilder::group(g3, QStringLiteral("Leer"), QStringLiteral("tray"))};
+    feed.items = {item(a, QStringLiteral("Alpha"), g1), item(b, QStringLiteral("Beta")),
+                  item(c, QStringLiteral("Gamma"), g2), item(d, QStringLiteral("Delta"), g1),
+                  item(e, QStringLiteral("Epsilon"), QStringLiteral("gone"))};
     feed.status = FeedBuilder::onePort();
     return feed;
 }
@@ -53,11 +50,11 @@ WidgetData groupedFeed()
 // The grouped feed's chips with the chip of `active` (empty: "Alle") on.
 QList<FilterChip> chips(const QString &active)
 {
-    return { { QString(),
-               QStringLiteral("Alle"), QStringLiteral("square.grid.2x2"), active.isEmpty() },
-               { g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer"), active == g1 },
-                 { g2, QStringLiteral("Projekte"), QStringLiteral("folder"), active == g2 },
-                   { g3, QStringLiteral("Leer"), QStringLiteral("tray"), active == g3 } };
+    return {
+        {QString(), QStringLiteral("Alle"), QStringLiteral("square.grid.2x2"), active.isEmpty()},
+        {g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer"), active == g1},
+        {g2, QStringLiteral("Projekte"), QStringLiteral("folder"), active == g2},
+        {g3, QStringLiteral("Leer"), QStringLiteral("tray"), active == g3}};
 }
 
 SelectItemsIntent chosen(const QStringList &ids, bool showAll = false)
@@ -65,7 +62,7 @@ SelectItemsIntent chosen(const QStringList &ids, bool showAll = false)
     SelectItemsIntent configuration;
     QList<ItemEntity> items;
     for (const QString &id : ids)
-        items.append({ id, QStringLiteral("Name von ") + id });
+        items.append({id, QStringLiteral("Name von ") + id});
     configuration.items = items;
     configuration.showAll = showAll;
     return configuration;
@@ -90,8 +87,8 @@ QByteArray describe(const QList<FilterChip> &chips)
 {
     QStringList parts;
     for (const FilterChip &chip : chips)
-        parts << QStringLiteral("[%1|%2|%3|%4]") .arg(chip.id, chip.name, chip.symbol,
-                                                      chip.isActive ? "on" : "off");
+        parts << QStringLiteral("[%1|%2|%3|%4]")
+                     .arg(chip.id, chip.name, chip.symbol, chip.isActive ? "on" : "off");
     return parts.join(u' ').toUtf8();
 }
 
@@ -117,30 +114,30 @@ private Q_SLOTS:
 
         const WidgetData grouped = groupedFeed();
         const SelectItemsIntent none;
-        const QStringList all { a, b, c, d, e };
-        const QStringList g1Collapsed { g1 };
+        const QStringList all{a, b, c, d, e};
+        const QStringList g1Collapsed{g1};
         const QList<FilterChip> noChips;
         const auto L = WidgetFamily::Large;
 
         // The chosen entries come in feed order, whatever the configuration's order; a chosen
         // id that is gone drops out; a stored filter plays no part.
         QTest::newRow("chosen entries")
-            << grouped << L << chosen({ d, deleted, a }) << g2.toUtf8() << QStringList { a, d } << 2
+            << grouped << L << chosen({d, deleted, a}) << g2.toUtf8() << QStringList{a, d} << 2
             << noChips << false << QString() << QStringList();
         QTest::newRow("show all ignores the choice")
-            << grouped << L << chosen({ d }, true) << QByteArray() << all << 5 << chips({}) << true
+            << grouped << L << chosen({d}, true) << QByteArray() << all << 5 << chips({}) << true
             << QString() << g1Collapsed;
         QTest::newRow("show all with a filter")
-            << grouped << L << chosen({ d }, true) << g2.toUtf8() << QStringList { c } << 1
-            << chips(g2) << false << g2 << QStringList();
+            << grouped << L << chosen({d}, true) << g2.toUtf8() << QStringList{c} << 1 << chips(g2)
+            << false << g2 << QStringList();
         QTest::newRow("every chosen entry deleted")
-            << grouped << L << chosen({ deleted }) << QByteArray() << all << 5 << chips({}) << true
+            << grouped << L << chosen({deleted}) << QByteArray() << all << 5 << chips({}) << true
             << QString() << g1Collapsed;
         QTest::newRow("empty choice") << grouped << L << chosen({}) << QByteArray() << all << 5
                                       << chips({}) << true << QString() << g1Collapsed;
         QTest::newRow("filter to a group")
-            << grouped << L << none << g1.toUtf8() << QStringList { a, d } << 2 << chips(g1)
-            << false << g1 << QStringList();
+            << grouped << L << none << g1.toUtf8() << QStringList{a, d} << 2 << chips(g1) << false
+            << g1 << QStringList();
         QTest::newRow("filter to an empty group")
             << grouped << L << none << g3.toUtf8() << QStringList() << 0 << chips(g3) << false << g3
             << QStringList();
@@ -154,7 +151,7 @@ private Q_SLOTS:
             << grouped << WidgetFamily::Medium << none << QByteArray() << all << 5 << chips({})
             << false << QString() << QStringList();
         QTest::newRow("medium with a filter")
-            << grouped << WidgetFamily::Medium << none << g2.toUtf8() << QStringList { c } << 1
+            << grouped << WidgetFamily::Medium << none << g2.toUtf8() << QStringList{c} << 1
             << chips(g2) << false << g2 << QStringList();
         QTest::newRow("extra large sectioned")
             << grouped << WidgetFamily::ExtraLarge << none << QByteArray() << all << 5 << chips({})
@@ -168,11 +165,11 @@ private Q_SLOTS:
             << QStringList();
 
         QTest::newRow("small") << grouped << WidgetFamily::Small << none << g2.toUtf8()
-                               << QStringList { a } << 5 << noChips << false << QString()
+                               << QStringList{a} << 5 << noChips << false << QString()
                                << QStringList();
         QTest::newRow("small with chosen entries")
-            << grouped << WidgetFamily::Small << chosen({ d, c }) << QByteArray()
-            << QStringList { c } << 2 << noChips << false << QString() << QStringList();
+            << grouped << WidgetFamily::Small << chosen({d, c}) << QByteArray() << QStringList{c}
+            << 2 << noChips << false << QString() << QStringList();
 
         WidgetData withoutGroups = grouped;
         withoutGroups.groups.clear();
@@ -242,8 +239,8 @@ private Q_SLOTS:
         full.gitAhead = 1;
         full.gitBehind = 0;
         WidgetData feed;
-        feed.items = {
-            full, item(b, QStringLiteral("Ohne Bild")), item(c, QStringLiteral("Kaputtes Bild")) };
+        feed.items = {full, item(b, QStringLiteral("Ohne Bild")),
+                      item(c, QStringLiteral("Kaputtes Bild"))};
         WidgetContainer::writeFeed(feed);
         WidgetContainer::writeIcon(a, WidgetContainer::png(Qt::red, 24));
         WidgetContainer::writeIcon(c, "not a png");
@@ -275,10 +272,10 @@ private Q_SLOTS:
     {
         TestHome home;
         WidgetData feed;
-        feed.items = { item(QStringLiteral("../outside"), QStringLiteral("Fremd")) };
+        feed.items = {item(QStringLiteral("../outside"), QStringLiteral("Fremd"))};
         WidgetContainer::writeFeed(feed);
-        TestHome::writeFile(WidgetContainer::path()
-                            + QStringLiteral("/outside.png"), WidgetContainer::png(Qt::blue));
+        TestHome::writeFile(WidgetContainer::path() + QStringLiteral("/outside.png"),
+                            WidgetContainer::png(Qt::blue));
         const ZandritEntry entry = Provider().snapshot({}, WidgetFamily::Large);
         QCOMPARE(entry.tiles.size(), 1);
         QVERIFY(!entry.tiles.first().icon);
@@ -415,12 +412,12 @@ private Q_SLOTS:
         QCOMPARE(provider.snapshot({}, WidgetFamily::Large).total, 5);
 
         WidgetContainer::writeFilter(g2.toUtf8());
-        QCOMPARE(tileIds(provider.snapshot({}, WidgetFamily::Large)), QStringList { c });
+        QCOMPARE(tileIds(provider.snapshot({}, WidgetFamily::Large)), QStringList{c});
 
         feed.items.append(item(QStringLiteral("NEW"), QStringLiteral("Neu"), g2));
         WidgetContainer::writeFeed(feed);
         QCOMPARE(tileIds(provider.snapshot({}, WidgetFamily::Large)),
-                 (QStringList { c, QStringLiteral("NEW") }));
+                 (QStringList{c, QStringLiteral("NEW")}));
 
         WidgetContainer::writeIcon(c, WidgetContainer::png(Qt::green));
         QVERIFY(provider.snapshot({}, WidgetFamily::Large).tiles.first().icon);
@@ -431,11 +428,11 @@ private Q_SLOTS:
         TestHome home;
         WidgetContainer::writeFeed(groupedFeed());
         const QDateTime before = QDateTime::currentDateTime();
-        const Timeline timeline = Provider().timeline(chosen({ b }), WidgetFamily::Medium);
+        const Timeline timeline = Provider().timeline(chosen({b}), WidgetFamily::Medium);
         const QDateTime after = QDateTime::currentDateTime();
 
         QCOMPARE(timeline.entries.size(), 1);
-        QCOMPARE(tileIds(timeline.entries.first()), QStringList { b });
+        QCOMPARE(tileIds(timeline.entries.first()), QStringList{b});
         QVERIFY(timeline.reloadAfter >= before.addSecs(900));
         QVERIFY(timeline.reloadAfter <= after.addSecs(900));
         QCOMPARE(Provider::reloadInterval, std::chrono::seconds(900));
@@ -448,7 +445,7 @@ private Q_SLOTS:
         const QDateTime before = QDateTime::currentDateTime();
         const ZandritEntry entry = Provider().placeholder();
 
-        QCOMPARE(tileIds(entry), (QStringList { "1", "2", "3", "4" }));
+        QCOMPARE(tileIds(entry), (QStringList{"1", "2", "3", "4"}));
         for (int i = 0; i < 4; ++i) {
             const Tile &tile = entry.tiles.at(i);
             QCOMPARE(tile.name, QStringLiteral("Eintrag %1").arg(i + 1));

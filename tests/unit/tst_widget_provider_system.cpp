@@ -17,12 +17,12 @@ namespace {
 InterfaceAddress v4(const QString &name, const QString &address, bool up = true,
                     bool loopback = false)
 {
-    return { name, InterfaceAddress::Family::IPv4, up, loopback, address };
+    return {name, InterfaceAddress::Family::IPv4, up, loopback, address};
 }
 
 InterfaceAddress other(const QString &name)
 {
-    return { name, InterfaceAddress::Family::Other, true, false, std::nullopt };
+    return {name, InterfaceAddress::Family::Other, true, false, std::nullopt};
 }
 
 } // namespace
@@ -41,42 +41,41 @@ private Q_SLOTS:
 
         QTest::newRow("empty list") << QList<InterfaceAddress>() << none;
         QTest::newRow("one wired interface")
-            << QList { v4("enp0s31f6", "192.168.1.20") } << some("192.168.1.20");
+            << QList{v4("enp0s31f6", "192.168.1.20")} << some("192.168.1.20");
         QTest::newRow("en10 comes before en2")
-            << QList { v4("en2", "10.0.0.2"), v4("en10", "10.0.0.10") } << some("10.0.0.10");
+            << QList{v4("en2", "10.0.0.2"), v4("en10", "10.0.0.10")} << some("10.0.0.10");
         QTest::newRow("plain character order across prefixes")
-            << QList { v4("wlp3s0", "192.168.0.7"), v4("eth0", "10.0.0.9"), v4("enx1", "10.0.0.1") }
+            << QList{v4("wlp3s0", "192.168.0.7"), v4("eth0", "10.0.0.9"), v4("enx1", "10.0.0.1")}
             << some("10.0.0.1");
         QTest::newRow("equal names: the earlier stays")
-            << QList { v4("eth0", "10.0.0.1"), v4("eth0", "10.0.0.2") } << some("10.0.0.1");
+            << QList{v4("eth0", "10.0.0.1"), v4("eth0", "10.0.0.2")} << some("10.0.0.1");
         QTest::newRow("only link-local addresses")
-            << QList { v4("en0", "169.254.1.1"), v4("wlan0", "169.254.200.3") } << none;
+            << QList{v4("en0", "169.254.1.1"), v4("wlan0", "169.254.200.3")} << none;
         QTest::newRow("link-local skipped, the next kept")
-            << QList { v4("en0", "169.254.9.9"), v4("en1", "192.168.2.2") } << some("192.168.2.2");
+            << QList{v4("en0", "169.254.9.9"), v4("en1", "192.168.2.2")} << some("192.168.2.2");
         QTest::newRow("169.254 elsewhere in the address is fine")
-            << QList { v4("en0", "10.169.254.1") } << some("10.169.254.1");
+            << QList{v4("en0", "10.169.254.1")} << some("10.169.254.1");
         QTest::newRow("loopback named en is skipped")
-            << QList { v4("en0", "10.1.1.1", true, true), v4("en1", "10.1.1.2") }
-            << some("10.1.1.2");
+            << QList{v4("en0", "10.1.1.1", true, true), v4("en1", "10.1.1.2")} << some("10.1.1.2");
         QTest::newRow("interface down is skipped")
-            << QList { v4("en0", "10.0.0.1", false), v4("wlan0", "192.168.1.5") }
+            << QList{v4("en0", "10.0.0.1", false), v4("wlan0", "192.168.1.5")}
             << some("192.168.1.5");
         QTest::newRow("other names are skipped")
-            << QList { v4("lo", "127.0.0.1", true, true), v4("docker0", "172.17.0.1"),
-                       v4("tailscale0", "100.64.0.1"), v4("virbr0", "192.168.122.1"),
-                       v4("ven0", "10.9.9.9") }
+            << QList{v4("lo", "127.0.0.1", true, true), v4("docker0", "172.17.0.1"),
+                     v4("tailscale0", "100.64.0.1"), v4("virbr0", "192.168.122.1"),
+                     v4("ven0", "10.9.9.9")}
             << none;
         QTest::newRow("IPv6 entries are skipped")
-            << QList { other("en0"), v4("en1", "10.2.2.2") } << some("10.2.2.2");
+            << QList{other("en0"), v4("en1", "10.2.2.2")} << some("10.2.2.2");
         QTest::newRow("entry without address is skipped")
-            << QList { InterfaceAddress { "en0", InterfaceAddress::Family::None, true, false, {} },
-                       v4("en3", "10.3.3.3") }
+            << QList{InterfaceAddress{"en0", InterfaceAddress::Family::None, true, false, {}},
+                     v4("en3", "10.3.3.3")}
             << some("10.3.3.3");
         QTest::newRow("unconvertible address is skipped")
-            << QList { InterfaceAddress { "en0", InterfaceAddress::Family::IPv4, true, false, {} },
-                       v4("en4", "10.4.4.4") }
+            << QList{InterfaceAddress{"en0", InterfaceAddress::Family::IPv4, true, false, {}},
+                     v4("en4", "10.4.4.4")}
             << some("10.4.4.4");
-        QTest::newRow("entry without name is skipped") << QList { v4("", "10.0.0.1") } << none;
+        QTest::newRow("entry without name is skipped") << QList{v4("", "10.0.0.1")} << none;
     }
 
     void chooseIPv4()
