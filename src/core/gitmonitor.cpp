@@ -18,3 +18,8 @@ QString LaunchItem::gitSummary() const
 {
     return {};
 }
+
+std::optional<GitStatus> LaunchItem::gitStatus() const
+{
+    return std::nullopt;
+}

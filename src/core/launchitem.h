@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/gitstatus.h"
 #include "platform/keycombo.h"
 
 #include <QList>
@@ -57,6 +58,10 @@ struct LaunchItem
     // The git monitor's last counts for the entry's folder as text ("●3 ↑1 ↓2"); empty when
     // there are none. (Defined with the git monitor.)
     QString gitSummary() const;
+
+    // The git monitor's last counts for the repository of the entry's folder; nothing when it
+    // has none. Never starts a git process. (Defined with the git monitor.)
+    std::optional<GitStatus> gitStatus() const;
 
     friend bool operator==(const LaunchItem &, const LaunchItem &) = default;
 };

@@ -9,3 +9,8 @@ RunningMonitor &RunningMonitor::shared()
 void RunningMonitor::start()
 {
 }
+
+bool RunningMonitor::isRunning(const LaunchItem &)
+{
+    return false;
+}

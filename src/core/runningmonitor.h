@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/launchitem.h"
+
 #include <QObject>
 
 // Watches which entry applications are running.
@@ -11,6 +13,9 @@ public:
 
     // Starts watching (at application start).
     void start();
+
+    // Whether the entry's application runs now; false for entries that are not applications.
+    static bool isRunning(const LaunchItem &item);
 
 private:
     RunningMonitor() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/statussettings.h"
+#include "shared/widgetdata.h"
 
 #include <QObject>
 
@@ -17,8 +18,12 @@ public:
     // The current settings, as a copy.
     StatusSettings settings() const { return m_settings; }
 
+    // The last published status; empty until a refresh publishes one.
+    WidgetStatus status() const { return m_status; }
+
 private:
     StatusMonitor() = default;
 
     StatusSettings m_settings;
+    WidgetStatus m_status;
 };

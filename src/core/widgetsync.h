@@ -1,14 +1,35 @@
 #pragma once
 
 #include "core/launchitem.h"
+#include "shared/widgetdata.h"
 
 #include <QList>
+#include <QString>
 
-// Writes the widget feed and the entry icons into the shared container.
+// Writes the widget feed and the entry icons into the shared container. The only writer of the
+// feed; it keeps nothing between calls. Main thread.
 namespace WidgetSync {
 
-// Writes everything anew from the two lists (store order) and asks the widget host to reload.
-// Never fails towards the caller: problems are logged.
+// Writes everything anew from the two lists (store order): one 128 × 128 PNG per entry in
+// "icons/", every other name in that folder removed, then "widget-data.json" (both replaced
+// atomically), the old "widget-items.json" deleted, and the widget host asked to reload. Never
+// fails towards the caller: a problem is logged and ends the call (no reload then), and the
+// next call tries everything again.
 void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items);
+
+namespace detail {
+
+// sync() with the status and the two display flags given instead of read from the status
+// monitor.
+void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
+          const WidgetStatus &status, bool showDisk, bool showNetwork);
+
+// The second line of an entry's tile: empty for an application; for a terminal entry the first
+// non-empty line of its command as it is, else its working folder with "~" for the home folder;
+// for a file entry whose path is an existing folder the folder above it (with "~"), else the
+// name of the folder the path lies in.
+QString subtitle(const LaunchItem &item);
+
+} // namespace detail
 
 } // namespace WidgetSync

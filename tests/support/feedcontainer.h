@@ -1,0 +1,70 @@
+#pragma once
+
+// The shared container of the widget feed in the current test HOME, read back for checks.
+
+#include "buildsettings.h"
+#include "shared/widgetdata.h"
+#include "support/testhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStringList>
+#include <optional>
+
+namespace FeedContainer {
+
+// $XDG_DATA_HOME/<app group>, worked out here rather than asked of the code under test.
+inline QString path()
+{
+    return QFile::decodeName(qgetenv("XDG_DATA_HOME")) + QLatin1Char('/')
+           + QString::fromUtf8(BuildSettings::appGroup);
+}
+
+inline QString feedPath()
+{
+    return path() + QStringLiteral("/widget-data.json");
+}
+
+inline QString legacyFeedPath()
+{
+    return path() + QStringLiteral("/widget-items.json");
+}
+
+inline QString iconsFolder()
+{
+    return path() + QStringLiteral("/icons");
+}
+
+inline QString iconPath(const QString &id)
+{
+    return iconsFolder() + QLatin1Char('/') + id + QStringLiteral(".png");
+}
+
+// Every name in the icons folder, hidden ones, folders and links included, sorted.
+inline QStringList iconNames()
+{
+    return QDir(iconsFolder())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                   QDir::Name);
+}
+
+inline QByteArray feedBytes()
+{
+    return TestHome::readFile(feedPath());
+}
+
+inline std::optional<WidgetData> feed()
+{
+    return WidgetData::decode(feedBytes());
+}
+
+// The icon file as a straight-alpha image; null when it is missing or no PNG.
+inline QImage icon(const QString &id)
+{
+    QImage image;
+    image.loadFromData(TestHome::readFile(iconPath(id)), "PNG");
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace FeedContainer

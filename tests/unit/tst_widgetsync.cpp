@@ -1,0 +1,387 @@
+// The widget feed writer against real files in a temporary HOME: the feed document, one icon per
+// entry drawn from the right path, the pruning of the icons folder and the reload request.
+
+#include "core/widgetsync.h"
+
+#include "core/iconcache.h"
+#include "platform/fileicons.h"
+#include "platform/symbols.h"
+#include "support/capturinglog.h"
+#include "support/colourapp.h"
+#include "support/feedcontainer.h"
+#include "support/recordingwidgetcenter.h"
+#include "support/testhome.h"
+#include "support/widgetrecords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+Q_DECLARE_METATYPE(LaunchKind)
+
+namespace {
+
+const QString widgetKind = QStringLiteral("ZandritWidget");
+
+// One isolated run: a fresh HOME, captured log lines and recorded reload requests.
+struct Fixture
+{
+    TestHome home;
+    CapturingLog log;
+    RecordingWidgetCenter center;
+
+    QString appsFolder() const { return home.path() + QStringLiteral("/apps"); }
+};
+
+QString upper(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+LaunchItem entry(LaunchKind kind, const QString &name)
+{
+    LaunchItem item;
+    item.kind = kind;
+    item.name = name;
+    item.terminalAppPath.clear();
+    return item;
+}
+
+WidgetItem feedItem(const LaunchItem &item, const QString &subtitle, const QString &groupID)
+{
+    WidgetItem feed = WidgetRecords::makeItem(upper(item.id), item.name);
+    feed.isApp = item.kind == LaunchKind::Application;
+    feed.subtitle = subtitle;
+    feed.groupID = groupID;
+    return feed;
+}
+
+QStringList iconNamesOf(const QList<LaunchItem> &items)
+{
+    QStringList names;
+    for (const LaunchItem &item : items)
+        names.append(upper(item.id) + QStringLiteral(".png"));
+    names.sort();
+    return names;
+}
+
+QImage straight(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+void saveArtifact(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS");
+    if (!folder.isEmpty())
+        image.save(folder + QStringLiteral("/widgetsync-") + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+class TestWidgetSync : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The icon theme is set up by the platform's icon services when they are first used.
+    void initTestCase() { FileIcons::shared(); }
+
+    // Every entry in store order with the values of its fields, the groups in order, no status
+    // while the status is empty, both display flags, one icon per entry and one reload.
+    void feedMatchesEntries()
+    {
+        Fixture f;
+        ItemGroup dev;
+        dev.name = QStringLiteral("Entwicklung");
+        dev.symbol = QStringLiteral("hammer");
+        ItemGroup media;
+        media.name = QStringLiteral("Medien");
+        media.symbol = QStringLiteral("film");
+
+        const QString site = f.home.home() + QStringLiteral("/dev/site");
+        QDir().mkpath(site);
+        const QString plan = f.home.home() + QStringLiteral("/Documents/plan.pdf");
+        TestHome::writeFile(plan, "%PDF");
+
+        LaunchItem editor = entry(LaunchKind::Application, QStringLiteral("Editor"));
+        editor.appPath = writeColourApp(f.appsFolder(), QStringLiteral("editor"), Qt::red);
+        editor.groupID = dev.id;
+        LaunchItem shell = entry(LaunchKind::Terminal, QStringLiteral("Server"));
+        shell.command = QStringLiteral("npm start\nnpm test");
+        shell.workingDirectory = site;
+        shell.terminalAppPath = writeColourApp(f.appsFolder(), QStringLiteral("term"), Qt::green);
+        LaunchItem folder = entry(LaunchKind::File, QStringLiteral("Site"));
+        folder.filePath = site;
+        const QUuid gone = QUuid::createUuid();
+        folder.groupID = gone;
+        LaunchItem document = entry(LaunchKind::File, QStringLiteral("Plan"));
+        document.filePath = plan;
+        document.groupID = media.id;
+
+        const QList<LaunchItem> items = {editor, shell, folder, document};
+        WidgetSync::sync({dev, media}, items);
+
+        const auto feed = FeedContainer::feed();
+        QVERIFY2(feed, FeedContainer::feedBytes().constData());
+        const QList<WidgetGroup> groups = {
+            {upper(dev.id), QStringLiteral("Entwicklung"), QStringLiteral("hammer")},
+            {upper(media.id), QStringLiteral("Medien"), QStringLiteral("film")}};
+        QCOMPARE(feed->groups, groups);
+        const QList<WidgetItem> expected = {
+            feedItem(editor, QString(), upper(dev.id)),
+            feedItem(shell, QStringLiteral("npm start"), QString()),
+            feedItem(folder, QStringLiteral("~/dev"), upper(gone)),
+            feedItem(document, QStringLiteral("Documents"), upper(media.id))};
+        QCOMPARE(feed->items, expected);
+        QVERIFY(!feed->status);
+        QCOMPARE(feed->showDisk, std::optional<bool>(true));
+        QCOMPARE(feed->showNetwork, std::optional<bool>(true));
+
+        // The compact form, with "/" escaped.
+        const QByteArray bytes = FeedContainer::feedBytes();
+        QVERIFY(!bytes.contains('\n'));
+        QVERIFY(bytes.contains("\"subtitle\":\"~\\/dev\""));
+
+        QCOMPARE(FeedContainer::iconNames(), iconNamesOf(items));
+        QCOMPARE(f.center.kinds, QStringList{widgetKind});
+        QCOMPARE(f.log.lines, QStringList());
+    }
+
+    // The icon of each kind of entry comes from the path that stands for it, drawn at 128 × 128;
+    // an empty or missing path gives the question-mark symbol.
+    void iconComesFromSourcePath_data()
+    {
+        QTest::addColumn<LaunchKind>("kind");
+        QTest::addColumn<QString>("appPath");
+        QTest::addColumn<QString>("filePath");
+        QTest::addColumn<QString>("terminalAppPath");
+        QTest::addColumn<QString>("iconAppPath");
+        QTest::addColumn<QString>("expected"); // a colour name, or "question" for the symbol
+
+        const QString none;
+        const QString red = QStringLiteral("red");
+        const QString green = QStringLiteral("green");
+        const QString blue = QStringLiteral("blue");
+        const QString missing = QStringLiteral("missing");
+        const QString question = QStringLiteral("question");
+
+        QTest::newRow("application") << LaunchKind::Application << red << none << none << none
+                                     << red;
+        QTest::newRow("application ignores icon app")
+            << LaunchKind::Application << red << green << green << blue << red;
+        QTest::newRow("terminal with icon app")
+            << LaunchKind::Terminal << red << red << green << blue << blue;
+        QTest::newRow("terminal without icon app")
+            << LaunchKind::Terminal << red << red << green << none << green;
+        QTest::newRow("file") << LaunchKind::File << blue << green << blue << blue << green;
+        QTest::newRow("empty path") << LaunchKind::Application << none << red << red << red
+                                    << question;
+        QTest::newRow("missing path") << LaunchKind::File << red << missing << red << red
+                                      << question;
+        QTest::newRow("terminal without any app")
+            << LaunchKind::Terminal << red << red << none << none << question;
+    }
+
+    void iconComesFromSourcePath()
+    {
+        QFETCH(LaunchKind, kind);
+        QFETCH(QString, appPath);
+        QFETCH(QString, filePath);
+        QFETCH(QString, terminalAppPath);
+        QFETCH(QString, iconAppPath);
+        QFETCH(QString, expected);
+
+        Fixture f;
+        const QHash<QString, QString> paths = {
+            {QStringLiteral("red"), writeColourApp(f.appsFolder(), QStringLiteral("r"), Qt::red)},
+            {QStringLiteral("green"),
+             writeColourApp(f.appsFolder(), QStringLiteral("g"), Qt::green)},
+            {QStringLiteral("blue"), writeColourApp(f.appsFolder(), QStringLiteral("b"), Qt::blue)},
+            {QStringLiteral("missing"), f.home.home() + QStringLiteral("/gone/app.desktop")}};
+        LaunchItem item = entry(kind, QStringLiteral("Eintrag"));
+        item.appPath = paths.value(appPath);
+        item.filePath = paths.value(filePath);
+        item.terminalAppPath = paths.value(terminalAppPath);
+        item.iconAppPath = paths.value(iconAppPath);
+
+        WidgetSync::sync({}, {item});
+
+        const QImage written = FeedContainer::icon(upper(item.id));
+        QCOMPARE(written.size(), QSize(128, 128));
+        saveArtifact(written, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        const QString source = item.iconSourcePath();
+        QCOMPARE(written, straight(IconCache::bitmap(IconCache::icon(source, 128), 128)));
+
+        const QImage questionMark = straight(IconCache::bitmap(
+            Symbols::shared().icon(QStringLiteral("questionmark.app")), 128));
+        if (expected == QStringLiteral("question")) {
+            QCOMPARE(written, questionMark);
+        } else {
+            QVERIFY(written != questionMark);
+            const QHash<QString, QColor> colours = {{QStringLiteral("red"), Qt::red},
+                                                     {QStringLiteral("green"), Qt::green},
+                                                     {QStringLiteral("blue"), Qt::blue}};
+            QCOMPARE(written.pixelColor(64, 64), colours.value(expected));
+            QCOMPARE(written.pixelColor(2, 2), colours.value(expected));
+        }
+        QCOMPARE(f.center.kinds, QStringList{widgetKind});
+    }
+
+    // With no entries and no groups the feed holds the two empty lists and the icons folder is
+    // emptied of everything in it; a link is removed, never what it points to.
+    void emptyStoreEmptiesIconsFolder()
+    {
+        Fixture f;
+        const QString icons = FeedContainer::iconsFolder();
+        TestHome::writeFile(icons + QStringLiteral("/AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE.png"),
+                            "old");
+        TestHome::writeFile(icons + QStringLiteral("/.hidden"), "x");
+        TestHome::writeFile(icons + QStringLiteral("/sub/deeper/.file"), "x");
+        const QString outside = f.home.home() + QStringLiteral("/keep");
+        TestHome::writeFile(outside + QStringLiteral("/precious.txt"), "keep me");
+        QVERIFY(QFile::link(outside, icons + QStringLiteral("/link")));
+        QVERIFY(QFile::link(outside + QStringLiteral("/precious.txt"),
+                            icons + QStringLiteral("/filelink")));
+        QVERIFY(QFile::link(f.home.home() + QStringLiteral("/nowhere"),
+                            icons + QStringLiteral("/dangling")));
+        QCOMPARE(FeedContainer::iconNames().size(), 6);
+
+        WidgetSync::sync({}, {});
+
+        QCOMPARE(FeedContainer::iconNames(), QStringList());
+        QVERIFY(QFileInfo(icons).isDir());
+        QCOMPARE(TestHome::readFile(outside + QStringLiteral("/precious.txt")),
+                 QByteArray("keep me"));
+        QCOMPARE(FeedContainer::feedBytes(),
+                 QByteArray("{\"groups\":[],\"items\":[],\"showDisk\":true,\"showNetwork\":true}"));
+        QCOMPARE(f.center.kinds, QStringList{widgetKind});
+    }
+
+    // The icons folder is made, with its parents, when it is missing.
+    void iconsFolderMadeWhenMissing()
+    {
+        Fixture f;
+        QVERIFY(!QFileInfo::exists(FeedContainer::path()));
+        const LaunchItem item = entry(LaunchKind::Application, QStringLiteral("A"));
+        WidgetSync::sync({}, {item});
+        QCOMPARE(FeedContainer::iconNames(), iconNamesOf({item}));
+        QVERIFY(FeedContainer::feed());
+    }
+
+    // A deleted entry's icon goes at the next call, and so does any other name someone put
+    // there; the icons of the remaining entries stay.
+    void deletedEntryLosesItsIcon()
+    {
+        Fixture f;
+        const LaunchItem kept = entry(LaunchKind::Application, QStringLiteral("A"));
+        const LaunchItem deleted = entry(LaunchKind::Application, QStringLiteral("B"));
+        WidgetSync::sync({}, {kept, deleted});
+        QCOMPARE(FeedContainer::iconNames(), iconNamesOf({kept, deleted}));
+
+        const QString icons = FeedContainer::iconsFolder();
+        TestHome::writeFile(icons + QStringLiteral("/notes.txt"), "stranger");
+        // Names are compared exactly: the lower-case id is somebody else's file.
+        TestHome::writeFile(icons + QLatin1Char('/') + upper(kept.id).toLower()
+                                + QStringLiteral(".png"),
+                            "stranger");
+
+        WidgetSync::sync({}, {kept});
+
+        QCOMPARE(FeedContainer::iconNames(), iconNamesOf({kept}));
+        QCOMPARE(FeedContainer::feed()->items.size(), 1);
+        QCOMPARE(f.center.kinds, QStringList({widgetKind, widgetKind}));
+    }
+
+    // The status goes into the feed unchanged unless it is empty, in which case there is no
+    // "status" key at all.
+    void statusLeftOutOnlyWhenEmpty_data()
+    {
+        QTest::addColumn<WidgetStatus>("status");
+        QTest::addColumn<QByteArray>("written"); // the "status" value; empty: no key
+
+        WidgetStatus empty;
+        QTest::newRow("empty") << empty << QByteArray();
+        WidgetStatus tailscale;
+        tailscale.tailscale = true;
+        QTest::newRow("only tailscale")
+            << tailscale << QByteArray("{\"hosts\":[],\"ports\":[],\"tailscale\":true}");
+        WidgetStatus tailscaleDown;
+        tailscaleDown.tailscale = false;
+        QTest::newRow("tailscale false")
+            << tailscaleDown << QByteArray("{\"hosts\":[],\"ports\":[],\"tailscale\":false}");
+        WidgetStatus backup;
+        backup.backup = WidgetStatus::Backup();
+        QTest::newRow("backup with no fields")
+            << backup << QByteArray("{\"backup\":{},\"hosts\":[],\"ports\":[]}");
+        WidgetStatus full;
+        full.ports = {{8080, true}, {5432, false}};
+        full.hosts = {WidgetRecords::makeHost(QStringLiteral("web"), true,
+                                              QStringLiteral("https://example.org/"))};
+        QTest::newRow("ports and hosts")
+            << full
+            << QByteArray("{\"hosts\":[{\"name\":\"web\",\"ok\":true,\"url\":\"https:\\/\\/"
+                          "example.org\\/\"}],\"ports\":[{\"open\":true,\"port\":8080},"
+                          "{\"open\":false,\"port\":5432}]}");
+    }
+
+    void statusLeftOutOnlyWhenEmpty()
+    {
+        QFETCH(WidgetStatus, status);
+        QFETCH(QByteArray, written);
+
+        Fixture f;
+        WidgetSync::detail::sync({}, {}, status, true, true);
+        const QByteArray bytes = FeedContainer::feedBytes();
+        const QJsonObject document = QJsonDocument::fromJson(bytes).object();
+        if (written.isEmpty()) {
+            QVERIFY2(!document.contains(QStringLiteral("status")), bytes.constData());
+            QVERIFY(!FeedContainer::feed()->status);
+        } else {
+            QVERIFY2(bytes.contains("\"status\":" + written), bytes.constData());
+            QCOMPARE(FeedContainer::feed()->status, std::optional<WidgetStatus>(status));
+        }
+    }
+
+    // Both display flags are always written, whatever their values.
+    void displayFlagsAlwaysWritten_data()
+    {
+        QTest::addColumn<bool>("showDisk");
+        QTest::addColumn<bool>("showNetwork");
+        QTest::newRow("both") << true << true;
+        QTest::newRow("disk only") << true << false;
+        QTest::newRow("network only") << false << true;
+        QTest::newRow("neither") << false << false;
+    }
+
+    void displayFlagsAlwaysWritten()
+    {
+        QFETCH(bool, showDisk);
+        QFETCH(bool, showNetwork);
+
+        Fixture f;
+        WidgetSync::detail::sync({}, {}, WidgetStatus(), showDisk, showNetwork);
+        const QJsonObject document =
+            QJsonDocument::fromJson(FeedContainer::feedBytes()).object();
+        QCOMPARE(document.value(QStringLiteral("showDisk")), QJsonValue(showDisk));
+        QCOMPARE(document.value(QStringLiteral("showNetwork")), QJsonValue(showNetwork));
+    }
+
+    // The feed's name in older versions is deleted by a successful call; its absence is no error.
+    void legacyFeedDeleted()
+    {
+        Fixture f;
+        TestHome::writeFile(FeedContainer::legacyFeedPath(), "[{\"name\":\"alt\"}]");
+        WidgetSync::sync({}, {});
+        QVERIFY(!QFileInfo::exists(FeedContainer::legacyFeedPath()));
+        WidgetSync::sync({}, {});
+        QVERIFY(!QFileInfo::exists(FeedContainer::legacyFeedPath()));
+        QCOMPARE(f.center.kinds, QStringList({widgetKind, widgetKind}));
+        QCOMPARE(f.log.lines, QStringList());
+    }
+};
+
+QTEST_MAIN(TestWidgetSync)
+#include "tst_widgetsync.moc"

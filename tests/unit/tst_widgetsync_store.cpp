@@ -1,0 +1,150 @@
+// The store writes the widget feed: at its start, after every save (the store file first) and
+// when the git state changed, without saving then.
+
+#include "core/store.h"
+
+#include "core/storefile.h"
+#include "platform/fileicons.h"
+#include "platform/storedhotkeys.h"
+#include "support/capturinglog.h"
+#include "support/feedcontainer.h"
+#include "support/recordingwidgetcenter.h"
+#include "support/testhome.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString widgetKind = QStringLiteral("ZandritWidget");
+
+struct Fixture
+{
+    TestHome home;
+    CapturingLog log;
+    RecordingWidgetCenter center;
+    StoredHotKeys hotKeys;
+    ScopedService<HotKeyService> hotKeyScope{&hotKeys};
+};
+
+LaunchItem named(const QString &name)
+{
+    LaunchItem item;
+    item.name = name;
+    item.command = QStringLiteral("echo ") + name;
+    return item;
+}
+
+QStringList feedNames()
+{
+    QStringList names;
+    if (const auto feed = FeedContainer::feed()) {
+        for (const WidgetItem &item : feed->items)
+            names.append(item.name);
+    }
+    return names;
+}
+
+QStringList storeNames(const QString &path)
+{
+    QStringList names;
+    if (const auto file = StoreFile::decode(TestHome::readFile(path))) {
+        for (const LaunchItem &item : file->items)
+            names.append(item.name);
+    }
+    return names;
+}
+
+} // namespace
+
+class TestWidgetSyncStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { FileIcons::shared(); }
+
+    // The start writes the feed of the loaded lists, with their icons, and asks for one reload.
+    void startWritesFeed()
+    {
+        Fixture f;
+        ItemGroup group;
+        LaunchItem first = named(QStringLiteral("Eins"));
+        first.groupID = group.id;
+        const LaunchItem second = named(QStringLiteral("Zwei"));
+        TestHome::writeFile(Store::defaultFilePath(), StoreFile::encode({group}, {first, second}));
+
+        Store store(Store::defaultFilePath());
+
+        const auto feed = FeedContainer::feed();
+        QVERIFY(feed);
+        QCOMPARE(feedNames(), QStringList({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
+        QCOMPARE(feed->groups.size(), 1);
+        QCOMPARE(feed->items.first().groupID, feed->groups.first().id);
+        QCOMPARE(FeedContainer::iconNames().size(), 2);
+        QCOMPARE(f.center.kinds, QStringList{widgetKind});
+    }
+
+    // Each assignment writes the feed once, after the store file holds the new list; an equal
+    // list counts as a change too.
+    void assignmentWritesFeedAfterSave()
+    {
+        Fixture f;
+        Store store(Store::defaultFilePath());
+        f.center.kinds.clear();
+        QStringList storedAtReload;
+        QStringList feedAtReload;
+        f.center.onReload = [&] {
+            storedAtReload = storeNames(store.filePath());
+            feedAtReload = feedNames();
+        };
+
+        store.setItems({named(QStringLiteral("Neu"))});
+        QCOMPARE(f.center.kinds, QStringList{widgetKind});
+        QCOMPARE(storedAtReload, QStringList{QStringLiteral("Neu")});
+        QCOMPARE(feedAtReload, QStringList{QStringLiteral("Neu")});
+
+        store.setItems(store.items());
+        QCOMPARE(f.center.kinds, QStringList({widgetKind, widgetKind}));
+    }
+
+    // A failed save still writes the feed.
+    void failedSaveStillWritesFeed()
+    {
+        Fixture f;
+        Store store(Store::defaultFilePath());
+        const QString storeFile = store.filePath();
+        QVERIFY(QFile::remove(storeFile));
+        TestHome::writeFile(storeFile + QStringLiteral("/inside"), "x");
+        f.center.kinds.clear();
+
+        store.setItems({named(QStringLiteral("Trotzdem"))});
+
+        QVERIFY(f.log.lines.last().startsWith(QStringLiteral("Zandrit: Speichern fehlgeschlagen: ")));
+        QCOMPARE(feedNames(), QStringList{QStringLiteral("Trotzdem")});
+        QCOMPARE(f.center.kinds, QStringList{widgetKind});
+    }
+
+    // A change of the git state rewrites the feed and tells observers, without saving.
+    void branchesDidChangeRewritesFeedWithoutSaving()
+    {
+        Fixture f;
+        Store store(Store::defaultFilePath());
+        store.setItems({named(QStringLiteral("A"))});
+        QVERIFY(QFile::remove(store.filePath()));
+        QVERIFY(QFile::remove(FeedContainer::feedPath()));
+        f.center.kinds.clear();
+        QSignalSpy changed(&store, &Store::changed);
+
+        store.branchesDidChange();
+
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(feedNames(), QStringList{QStringLiteral("A")});
+        QCOMPARE(f.center.kinds, QStringList{widgetKind});
+        QVERIFY(!QFileInfo::exists(store.filePath()));
+    }
+};
+
+QTEST_MAIN(TestWidgetSyncStore)
+#include "tst_widgetsync_store.moc"
