@@ -6,13 +6,16 @@
 #include "platform/storedhotkeys.h"
 #include "support/testhome.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Every save also writes the widget feed, whose icons need a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     TestHome home;
     StoredHotKeys hotKeys;
     ScopedService<HotKeyService> scope(&hotKeys);

@@ -63,8 +63,8 @@ std::optional<QByteArray> iconPng(const LaunchItem &item)
 // itself, never what it points to. Errors are ignored.
 void prune(const QString &folder, const QSet<QString> &keep)
 {
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden
+                                                             | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (keep.contains(entry.fileName()))
             continue;
@@ -204,8 +204,7 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
 QString subtitle(const LaunchItem &item)
 {
     switch (item.kind) {
-    case LaunchKind::Application:
-        return {};
+    case LaunchKind::Application: return {};
     case LaunchKind::Terminal: {
         const QString line = firstLine(item.command);
         return line.isEmpty() ? withTilde(item.workingDirectory) : line;

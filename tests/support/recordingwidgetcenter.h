@@ -10,7 +10,10 @@
 class RecordingWidgetCenter final : public WidgetCenter
 {
 public:
-    RecordingWidgetCenter() : m_scope(this) {}
+    RecordingWidgetCenter()
+        : m_scope(this)
+    {
+    }
 
     void reloadTimelines(const QString &kind) override
     {

@@ -7,10 +7,11 @@
 RecordingWidgetHost::RecordingWidgetHost()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    m_registered = bus.isConnected()
-                   && bus.registerObject(WidgetHostBus::objectPath(), WidgetHostBus::interfaceName(), this,
-                                         QDBusConnection::ExportAllSlots)
-                   && bus.registerService(WidgetHostBus::serviceName());
+    m_registered =
+        bus.isConnected()
+        && bus.registerObject(WidgetHostBus::objectPath(), WidgetHostBus::interfaceName(), this,
+                              QDBusConnection::ExportAllSlots)
+        && bus.registerService(WidgetHostBus::serviceName());
 }
 
 RecordingWidgetHost::~RecordingWidgetHost()

@@ -242,5 +242,5 @@ private:
     TestHome m_home;
 };
 
-QTEST_GUILESS_MAIN(TestAddEntries)
+QTEST_MAIN(TestAddEntries)
 #include "tst_addentries.moc"

@@ -168,5 +168,5 @@ private:
     TestHome m_home;
 };
 
-QTEST_GUILESS_MAIN(TestAppDelegate)
+QTEST_MAIN(TestAppDelegate)
 #include "tst_appdelegate.moc"

@@ -349,5 +349,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStore)
+QTEST_MAIN(TestStore)
 #include "tst_store.moc"

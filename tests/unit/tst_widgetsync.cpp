@@ -146,6 +146,8 @@ private Q_SLOTS:
         QVERIFY(bytes.contains("\"subtitle\":\"~\\/dev\""));
 
         QCOMPARE(FeedContainer::iconNames(), iconNamesOf(items));
+        for (const LaunchItem &item : items)
+            saveArtifact(FeedContainer::icon(upper(item.id)), item.name.toLower());
         QCOMPARE(f.center.kinds, QStringList{widgetKind});
         QCOMPARE(f.log.lines, QStringList());
     }
@@ -168,8 +170,8 @@ private Q_SLOTS:
         const QString missing = QStringLiteral("missing");
         const QString question = QStringLiteral("question");
 
-        QTest::newRow("application") << LaunchKind::Application << red << none << none << none
-                                     << red;
+        QTest::newRow("application")
+            << LaunchKind::Application << red << none << none << none << red;
         QTest::newRow("application ignores icon app")
             << LaunchKind::Application << red << green << green << blue << red;
         QTest::newRow("terminal with icon app")
@@ -177,10 +179,10 @@ private Q_SLOTS:
         QTest::newRow("terminal without icon app")
             << LaunchKind::Terminal << red << red << green << none << green;
         QTest::newRow("file") << LaunchKind::File << blue << green << blue << blue << green;
-        QTest::newRow("empty path") << LaunchKind::Application << none << red << red << red
-                                    << question;
-        QTest::newRow("missing path") << LaunchKind::File << red << missing << red << red
-                                      << question;
+        QTest::newRow("empty path")
+            << LaunchKind::Application << none << red << red << red << question;
+        QTest::newRow("missing path")
+            << LaunchKind::File << red << missing << red << red << question;
         QTest::newRow("terminal without any app")
             << LaunchKind::Terminal << red << red << none << none << question;
     }
@@ -215,15 +217,15 @@ private Q_SLOTS:
         const QString source = item.iconSourcePath();
         QCOMPARE(written, straight(IconCache::bitmap(IconCache::icon(source, 128), 128)));
 
-        const QImage questionMark = straight(IconCache::bitmap(
-            Symbols::shared().icon(QStringLiteral("questionmark.app")), 128));
+        const QImage questionMark = straight(
+            IconCache::bitmap(Symbols::shared().icon(QStringLiteral("questionmark.app")), 128));
         if (expected == QStringLiteral("question")) {
             QCOMPARE(written, questionMark);
         } else {
             QVERIFY(written != questionMark);
             const QHash<QString, QColor> colours = {{QStringLiteral("red"), Qt::red},
-                                                     {QStringLiteral("green"), Qt::green},
-                                                     {QStringLiteral("blue"), Qt::blue}};
+                                                    {QStringLiteral("green"), Qt::green},
+                                                    {QStringLiteral("blue"), Qt::blue}};
             QCOMPARE(written.pixelColor(64, 64), colours.value(expected));
             QCOMPARE(written.pixelColor(2, 2), colours.value(expected));
         }
@@ -363,8 +365,7 @@ private Q_SLOTS:
 
         Fixture f;
         WidgetSync::detail::sync({}, {}, WidgetStatus(), showDisk, showNetwork);
-        const QJsonObject document =
-            QJsonDocument::fromJson(FeedContainer::feedBytes()).object();
+        const QJsonObject document = QJsonDocument::fromJson(FeedContainer::feedBytes()).object();
         QCOMPARE(document.value(QStringLiteral("showDisk")), QJsonValue(showDisk));
         QCOMPARE(document.value(QStringLiteral("showNetwork")), QJsonValue(showNetwork));
     }

@@ -121,7 +121,8 @@ private Q_SLOTS:
 
         store.setItems({named(QStringLiteral("Trotzdem"))});
 
-        QVERIFY(f.log.lines.last().startsWith(QStringLiteral("Zandrit: Speichern fehlgeschlagen: ")));
+        QVERIFY(
+            f.log.lines.last().startsWith(QStringLiteral("Zandrit: Speichern fehlgeschlagen: ")));
         QCOMPARE(feedNames(), QStringList{QStringLiteral("Trotzdem")});
         QCOMPARE(f.center.kinds, QStringList{widgetKind});
     }

@@ -45,8 +45,8 @@ private Q_SLOTS:
         const QString none;
         const QString site = QStringLiteral("$HOME/dev/site");
 
-        QTest::newRow("application") << LaunchKind::Application << QStringLiteral("ls") << site
-                                     << site << none;
+        QTest::newRow("application")
+            << LaunchKind::Application << QStringLiteral("ls") << site << site << none;
 
         terminal("one line", QStringLiteral("npm start"), site, QStringLiteral("npm start"));
         terminal("empty first line", QStringLiteral("\nnpm start"), site,
