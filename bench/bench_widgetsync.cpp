@@ -17,11 +17,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr int rounds = 5;
+constexpr int rounds = 7;
 
 // A mix of the three kinds: terminals (the default terminal's icon), files of a few types, and
 // the installed applications.
@@ -62,14 +63,20 @@ QByteArray png(const LaunchItem &item)
     return data;
 }
 
+// The middle one of the samples.
+double medianMs(QList<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.at(samples.size() / 2);
+}
+
 template <typename Step>
-double meanMs(Step step)
+double timeMs(Step step)
 {
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < rounds; ++i)
-        step();
-    return timer.nsecsElapsed() / 1e6 / rounds;
+    step();
+    return timer.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -84,11 +91,11 @@ int main(int argc, char *argv[])
     RecordingWidgetCenter center;
     FileIcons::shared();
 
-    std::printf("one WidgetSync::sync, mean of %d rounds after a first call that fills the icon "
+    std::printf("one WidgetSync::sync, median of %d rounds after a first call that fills the icon "
                 "cache (ms)\n",
                 rounds);
     std::printf("%8s %9s %13s %11s %8s | %16s %14s %12s\n", "entries", "sync", "draw+PNG",
-                "of which PNG", "other", "floor: atomic", "floor: plain", "bytes");
+                "of which PNG", "rest", "floor: atomic", "floor: plain", "bytes");
     for (const int count : {10, 100, 1000}) {
         const QList<LaunchItem> items = entries(count, home.home());
         WidgetSync::sync({}, items);
@@ -97,50 +104,59 @@ int main(int argc, char *argv[])
             return 1;
         }
 
-        const double syncMs = meanMs([&] { WidgetSync::sync({}, items); });
-        const double encodeMs = meanMs([&] {
-            for (const LaunchItem &item : items)
-                (void)png(item);
-        });
         QList<QImage> images;
         for (const LaunchItem &item : items)
             images.append(IconCache::bitmap(IconCache::icon(item.iconSourcePath(), 128), 128));
-        const double pngOnlyMs = meanMs([&] {
-            for (const QImage &image : images) {
-                QByteArray data;
-                QBuffer buffer(&data);
-                buffer.open(QIODevice::WriteOnly);
-                image.save(&buffer, "PNG");
-            }
-        });
-
         // The same files with the same bytes, already encoded.
         QList<QPair<QString, QByteArray>> files;
         qint64 bytes = 0;
-        for (const QString &name : FeedContainer::iconNames())
-            files.append(
-                {FeedContainer::iconsFolder() + QLatin1Char('/') + name,
-                 TestHome::readFile(FeedContainer::iconsFolder() + QLatin1Char('/') + name)});
+        for (const QString &name : FeedContainer::iconNames()) {
+            const QString path = FeedContainer::iconsFolder() + QLatin1Char('/') + name;
+            files.append({path, TestHome::readFile(path)});
+        }
         files.append({FeedContainer::feedPath(), FeedContainer::feedBytes()});
         for (const auto &file : std::as_const(files))
             bytes += file.second.size();
-        const double atomicMs = meanMs([&] {
-            for (const auto &file : std::as_const(files))
-                AtomicFile::write(file.first, file.second);
-        });
-        const double plainMs = meanMs([&] {
-            for (const auto &file : std::as_const(files)) {
-                QFile out(file.first);
-                out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-                out.write(file.second);
-            }
-        });
+
+        // One sample of each per round, so that a change in the machine's load hits all alike.
+        QList<double> sync, encode, pngOnly, atomic, plain;
+        for (int round = 0; round < rounds; ++round) {
+            sync.append(timeMs([&] { WidgetSync::sync({}, items); }));
+            encode.append(timeMs([&] {
+                for (const LaunchItem &item : items)
+                    (void)png(item);
+            }));
+            pngOnly.append(timeMs([&] {
+                for (const QImage &image : std::as_const(images)) {
+                    QByteArray data;
+                    QBuffer buffer(&data);
+                    buffer.open(QIODevice::WriteOnly);
+                    image.save(&buffer, "PNG");
+                }
+            }));
+            atomic.append(timeMs([&] {
+                for (const auto &file : std::as_const(files))
+                    AtomicFile::write(file.first, file.second);
+            }));
+            plain.append(timeMs([&] {
+                for (const auto &file : std::as_const(files)) {
+                    QFile out(file.first);
+                    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                    out.write(file.second);
+                }
+            }));
+        }
+        const double syncMs = medianMs(sync);
+        const double encodeMs = medianMs(encode);
+        const double pngOnlyMs = medianMs(pngOnly);
+        const double atomicMs = medianMs(atomic);
+        const double plainMs = medianMs(plain);
 
         std::printf("%8d %9.2f %13.2f %11.2f %8.2f | %16.2f %14.2f %12lld\n", count, syncMs,
                     encodeMs, pngOnlyMs, syncMs - encodeMs - atomicMs, atomicMs, plainMs,
                     static_cast<long long>(bytes));
     }
-    std::printf("draw+PNG: the icons drawn from the cache at 128 x 128 and encoded; other: sync "
-                "less draw+PNG and the atomic floor (entries, pruning, JSON, look-ups)\n");
+    std::printf("draw+PNG: the icons drawn from the cache at 128 x 128 and encoded; rest: sync "
+                "less draw+PNG and the atomic floor (entries, pruning, JSON, look-ups, noise)\n");
     return 0;
 }
