@@ -1,10 +1,9 @@
 #include "buildsettings.h"
+#include "platform/widgethostservice.h"
 #include "shared/widgethostbus.h"
-#include "widget/hostbus.h"
 #include "widget/widgethost.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <cstdio>
 
 // The widget host: shows the placed Zandrit widgets on the desktop. Only one runs per session;
@@ -18,13 +17,17 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     WidgetHost host;
-    HostBus bus(host);
-    if (bus.registerOn(QDBusConnection::sessionBus()) == HostBus::Registration::NameTaken) {
+    WidgetHostService &presence = WidgetHostService::shared();
+    const WidgetHostService::Registration registration =
+        presence.claim([&host](const QString &kind) { host.reloadTimelines(kind); });
+    if (registration == WidgetHostService::Registration::NameTaken) {
         std::fprintf(stderr, "zandrit-widget: läuft bereits (%s ist vergeben)\n",
                      qUtf8Printable(WidgetHostBus::serviceName()));
         return 0;
     }
     QObject::connect(&host, &WidgetHost::allRemoved, &application, &QCoreApplication::quit);
     host.start();
-    return application.exec();
+    const int status = application.exec();
+    presence.release();
+    return status;
 }

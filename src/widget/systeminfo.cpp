@@ -5,11 +5,6 @@
 #include <QCoreApplication>
 #include <QStorageInfo>
 
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netdb.h>
-#include <sys/socket.h>
-
 namespace SystemInfo {
 
 std::optional<qint64> freeSpace()
@@ -30,7 +25,7 @@ QString freeSpaceText(qint64 bytes)
 
 std::optional<QString> localIPv4()
 {
-    return chooseIPv4(interfaceAddresses());
+    return chooseIPv4(NetworkInterfaces::shared().addresses());
 }
 
 bool isLocalInterfaceName(const QString &name)
@@ -56,37 +51,6 @@ std::optional<QString> chooseIPv4(const QList<InterfaceAddress> &addresses)
     if (!kept)
         return std::nullopt;
     return kept->address;
-}
-
-QList<InterfaceAddress> interfaceAddresses()
-{
-    ifaddrs *list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return {};
-    QList<InterfaceAddress> addresses;
-    for (const ifaddrs *each = list; each; each = each->ifa_next) {
-        InterfaceAddress entry;
-        if (each->ifa_name)
-            entry.name = QString::fromUtf8(each->ifa_name);
-        entry.up = each->ifa_flags & IFF_UP;
-        entry.loopback = each->ifa_flags & IFF_LOOPBACK;
-        if (!each->ifa_addr)
-            entry.family = InterfaceAddress::Family::None;
-        else if (each->ifa_addr->sa_family == AF_INET)
-            entry.family = InterfaceAddress::Family::IPv4;
-        else
-            entry.family = InterfaceAddress::Family::Other;
-        if (entry.family == InterfaceAddress::Family::IPv4) {
-            char host[NI_MAXHOST] = {};
-            if (getnameinfo(each->ifa_addr, sizeof(sockaddr_in), host, sizeof host, nullptr, 0,
-                            NI_NUMERICHOST)
-                == 0)
-                entry.address = QString::fromUtf8(host);
-        }
-        addresses.append(entry);
-    }
-    freeifaddrs(list);
-    return addresses;
 }
 
 } // namespace SystemInfo

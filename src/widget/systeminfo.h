@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/networkinterfaces.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -9,16 +11,7 @@
 namespace SystemInfo {
 
 // One entry of the machine's interface address list.
-struct InterfaceAddress
-{
-    enum class Family { None, IPv4, Other };
-
-    QString name;                 // empty when the entry has no name
-    Family family = Family::None; // None: the entry has no address
-    bool up = false;
-    bool loopback = false;
-    std::optional<QString> address; // numeric text of an IPv4 address; absent when unconvertible
-};
+using InterfaceAddress = NetworkInterfaces::Address;
 
 // Available bytes of the root file system for the current user; nothing when unknown.
 std::optional<qint64> freeSpace();
@@ -26,8 +19,8 @@ std::optional<qint64> freeSpace();
 // "<size> frei" with the size as `ByteCount::fileStyle` writes it.
 QString freeSpaceText(qint64 bytes);
 
-// The machine's IPv4 address as `chooseIPv4` picks it from the live interface list; nothing
-// when the list cannot be read or holds no usable address.
+// The machine's IPv4 address as `chooseIPv4` picks it from the platform's interface list;
+// nothing when the list cannot be read or holds no usable address.
 std::optional<QString> localIPv4();
 
 // Whether an interface of this name may carry the machine's address: its name begins with
@@ -39,8 +32,5 @@ bool isLocalInterfaceName(const QString &name);
 // name is smallest in plain character order ("en10" before "en2"); of equal names the earlier
 // entry. Nothing when none is left.
 std::optional<QString> chooseIPv4(const QList<InterfaceAddress> &addresses);
-
-// The machine's interface address list in the system's order; empty when it cannot be read.
-QList<InterfaceAddress> interfaceAddresses();
 
 } // namespace SystemInfo

@@ -1,5 +1,6 @@
 #include "widget/widgetwindow.h"
 
+#include "platform/desktopwindows.h"
 #include "widget/placeholderview.h"
 #include "widget/zandritwidget.h"
 
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWindow>
 
 namespace {
 
@@ -49,6 +51,15 @@ void WidgetWindow::showEntry(const ZandritEntry &entry)
 const ZandritEntry &WidgetWindow::entry() const
 {
     return m_view->entry();
+}
+
+// The window type (utility) and the state below come from the window flags; a taskbar that lists
+// utility windows needs to be told to leave this one out. The window is not mapped yet here.
+void WidgetWindow::showEvent(QShowEvent *event)
+{
+    if (QWindow *handle = windowHandle())
+        DesktopWindows::shared().skipTaskbar(*handle);
+    QWidget::showEvent(event);
 }
 
 void WidgetWindow::contextMenuEvent(QContextMenuEvent *event)

@@ -41,6 +41,7 @@ Q_SIGNALS:
     void headerClicked(const QString &groupId);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,10 +1,10 @@
 // The widget host on a real session bus: the reload request from another peer, the contract of
 // its object, and one host per session.
 
+#include "platform/linux/widgethostservice_linux.h"
 #include "shared/widgethostbus.h"
 #include "support/testhome.h"
 #include "support/widgetcontainer.h"
-#include "widget/hostbus.h"
 #include "widget/widgethost.h"
 #include "widget/widgetwindow.h"
 
@@ -60,6 +60,14 @@ QString ownerOfTheName()
     return owner.isValid() ? owner.value() : QString();
 }
 
+// Hands the host's reload requests to `host`, as the program does.
+WidgetHostService::ReloadHandler reloadsOf(WidgetHost &host)
+{
+    return [&host](const QString &kind) { host.reloadTimelines(kind); };
+}
+
+using Registration = WidgetHostService::Registration;
+
 QStringList tileNames(const WidgetWindow *window)
 {
     QStringList names;
@@ -82,8 +90,8 @@ private Q_SLOTS:
         feed.items = {FeedBuilder::item(QStringLiteral("A"), QStringLiteral("Alt"))};
         WidgetContainer::writeFeed(feed);
         WidgetHost host;
-        HostBus bus(host);
-        QCOMPARE(bus.registerOn(QDBusConnection::sessionBus()), HostBus::Registration::Registered);
+        BusWidgetHostService presence(QDBusConnection::sessionBus());
+        QCOMPARE(presence.claim(reloadsOf(host)), Registration::Registered);
         QCOMPARE(ownerOfTheName(), QDBusConnection::sessionBus().baseService());
         host.start();
         const WidgetWindow *window = host.window(host.widgets().first().id);
@@ -115,8 +123,8 @@ private Q_SLOTS:
     {
         TestHome home;
         WidgetHost host;
-        HostBus bus(host);
-        QCOMPARE(bus.registerOn(QDBusConnection::sessionBus()), HostBus::Registration::Registered);
+        BusWidgetHostService presence(QDBusConnection::sessionBus());
+        QCOMPARE(presence.claim(reloadsOf(host)), Registration::Registered);
         Peer peer;
         QDBusMessage introspect = QDBusMessage::createMethodCall(
             WidgetHostBus::serviceName(), WidgetHostBus::objectPath(),
@@ -143,23 +151,22 @@ private Q_SLOTS:
     {
         TestHome home;
         WidgetHost first;
-        auto firstBus = std::make_unique<HostBus>(first);
-        QCOMPARE(firstBus->registerOn(QDBusConnection::sessionBus()),
-                 HostBus::Registration::Registered);
+        auto firstPresence = std::make_unique<BusWidgetHostService>(QDBusConnection::sessionBus());
+        QCOMPARE(firstPresence->claim(reloadsOf(first)), Registration::Registered);
 
         WidgetHost second;
         Peer peer;
         {
-            HostBus secondBus(second);
-            QCOMPARE(secondBus.registerOn(peer.connection()), HostBus::Registration::NameTaken);
+            BusWidgetHostService secondPresence(peer.connection());
+            QCOMPARE(secondPresence.claim(reloadsOf(second)), Registration::NameTaken);
         }
         // The refused host neither took nor released anything.
         QCOMPARE(ownerOfTheName(), QDBusConnection::sessionBus().baseService());
 
-        firstBus.reset();
+        firstPresence.reset();
         QTRY_VERIFY(ownerOfTheName().isEmpty());
-        HostBus thirdBus(second);
-        QCOMPARE(thirdBus.registerOn(peer.connection()), HostBus::Registration::Registered);
+        BusWidgetHostService thirdPresence(peer.connection());
+        QCOMPARE(thirdPresence.claim(reloadsOf(second)), Registration::Registered);
         QCOMPARE(ownerOfTheName(), peer.connection().baseService());
     }
 };

@@ -2,12 +2,12 @@
 // timelines and asking again, the reload request, clicks on tiles, chips and headers, dragging,
 // and the context menu's requests.
 
+#include "platform/widgethostservice.h"
 #include "shared/widgetshared.h"
 #include "support/recordingworkspace.h"
 #include "support/testhome.h"
 #include "support/widgetcontainer.h"
 #include "widget/configurationdialog.h"
-#include "widget/hostbus.h"
 #include "widget/placeholderview.h"
 #include "widget/widgethost.h"
 #include "widget/widgetwindow.h"
@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QDBusConnection>
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
@@ -187,8 +186,9 @@ private Q_SLOTS:
         TestHome home;
         WidgetContainer::writeFeed(groupedFeed());
         WidgetHost host;
-        HostBus bus(host);
-        QCOMPARE(bus.registerOn(QDBusConnection::sessionBus()), HostBus::Registration::NoBus);
+        QCOMPARE(WidgetHostService::shared().claim(
+                     [&host](const QString &kind) { host.reloadTimelines(kind); }),
+                 WidgetHostService::Registration::NoBus);
         host.setReloadDelay(20ms);
         host.start();
         const QString id = host.widgets().first().id;

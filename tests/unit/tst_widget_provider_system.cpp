@@ -1,6 +1,7 @@
 // The machine facts of the system bar: which interface address counts as the machine's IPv4
 // address, the free space of the root file system, and how a byte count is written.
 
+#include "support/fixednetworkinterfaces.h"
 #include "widget/bytecount.h"
 #include "widget/systeminfo.h"
 
@@ -85,9 +86,23 @@ private Q_SLOTS:
         QCOMPARE(SystemInfo::chooseIPv4(list), expected);
     }
 
+    // The address of the system bar is chosen from the list the platform gives, read anew for
+    // each question.
+    void localIPv4ChoosesFromThePlatformList_data() { chooseIPv4_data(); }
+
+    void localIPv4ChoosesFromThePlatformList()
+    {
+        QFETCH(QList<InterfaceAddress>, list);
+        QFETCH(std::optional<QString>, expected);
+        const FixedNetworkInterfaces interfaces(list);
+        QCOMPARE(SystemInfo::localIPv4(), expected);
+        QCOMPARE(SystemInfo::localIPv4(), expected);
+        QCOMPARE(interfaces.asked, 2);
+    }
+
     void liveInterfaceList()
     {
-        const QList<InterfaceAddress> list = SystemInfo::interfaceAddresses();
+        const QList<InterfaceAddress> list = NetworkInterfaces::shared().addresses();
         QVERIFY(!list.isEmpty());
         // Every machine has a loopback interface with 127.0.0.1.
         const bool loopback = std::any_of(list.cbegin(), list.cend(), [](const auto &entry) {
