@@ -1,8 +1,9 @@
-// The whole road through the real widget host program under X11 and a session bus: the feed a
-// test writes appears in the widget; after the feed changes and the application's reload
-// request comes over the bus the widget shows the new entry; clicking its tile opens its run URL
-// through the desktop's handler of "zandrit" URLs; the widget can be dragged; a second host
-// leaves the first alone. At its end the real application launches the clicked entry.
+// The whole road through the real programs under X11 and a session bus: `zandrit` writes the
+// feed from its store and asks `zandrit-widget` to reload; an entry handed to Zandrit appears in
+// the widget; a click on a tile goes through the desktop's handler of "zandrit" URLs back to the
+// running application, which launches the entry. The widget window stays out of the taskbar,
+// below other windows, can be dragged, and a second host leaves the first alone. Then the host
+// program alone, fed by the test: only a reload request of the widget kind redraws it.
 
 #include "buildsettings.h"
 #include "common/uuidtext.h"
@@ -135,6 +136,44 @@ bool hostOnTheBus()
     return onTheBus(WidgetHostBus::serviceName());
 }
 
+// The widget's window, once it is shown; empty when none shows up.
+QString widgetWindow()
+{
+    QString window;
+    (void)QTest::qWaitFor(
+        [&] {
+            window =
+                run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Zandrit$"});
+            return !window.isEmpty();
+        },
+        10000);
+    return window;
+}
+
+void clickAt(const QPoint &point)
+{
+    xdotool(QStringLiteral("mousemove %1 %2").arg(point.x()).arg(point.y()));
+    xdotool(QStringLiteral("click 1"));
+}
+
+// The tile of the entry named `name`; an empty tile when there is none.
+Tile tileNamed(const ZandritEntry &entry, const QString &name)
+{
+    for (const Tile &tile : entry.tiles) {
+        if (tile.name == name)
+            return tile;
+    }
+    return {};
+}
+
+QStringList tileNames(const ZandritEntry &entry)
+{
+    QStringList names;
+    for (const Tile &tile : entry.tiles)
+        names.append(tile.name);
+    return names;
+}
+
 QString artifact(const QString &name)
 {
     return qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath()) + QLatin1Char('/')
@@ -156,6 +195,14 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(hostOnTheBus(), 10000);
     }
 
+    void startApp()
+    {
+        m_app.setProgram(QStringLiteral(ZANDRIT_BINARY));
+        m_app.start();
+        QVERIFY(m_app.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(onTheBus(QString::fromLatin1(BuildSettings::appId)), 20000);
+    }
+
     QProcess m_host;
     QProcess m_app;
 
@@ -173,7 +220,133 @@ private Q_SLOTS:
         }
     }
 
-    void feedToWidgetToLaunch()
+    // The store holds a terminal entry; an application's desktop entry is handed to Zandrit by a
+    // second start, as the desktop's "Open with" does. Both end up in the widget, and a click on
+    // either tile launches it in the running application.
+    void storeToWidgetToLaunch()
+    {
+        TestHome home;
+        FakePrograms fakes;
+        LaunchItem service;
+        service.name = QStringLiteral("Dienst starten");
+        service.kind = LaunchKind::Terminal;
+        service.command = QStringLiteral("echo widget-road");
+        service.terminalAppPath = fakes.installTerminal(QStringLiteral("xterm"));
+        TestHome::writeFile(Store::defaultFilePath(), StoreFile::encode({}, {service}));
+        const QString notepad = home.path() + QStringLiteral("/notizblock.desktop");
+        TestHome::writeFile(notepad,
+                            "[Desktop Entry]\nType=Application\nName=Notizblock\nExec="
+                                + fakes.installRecorder(QStringLiteral("notizblock")).toUtf8()
+                                + " --aus-dem-widget\n");
+        const QString handler =
+            SchemeHandler::install(QStringLiteral("zandrit"), QStringLiteral(ZANDRIT_BINARY),
+                                   QStringLiteral("zandrit-under-test"));
+        QCOMPARE(SchemeHandler::queryDefault(QStringLiteral("zandrit")), handler);
+        const PlacedWidget placed = Placements::make(WidgetFamily::Large, placedAt);
+        QVERIFY(Placements().save({placed}));
+        const QRect area(placedAt, largeSize);
+        const auto snapshot = [&] {
+            return Provider().snapshot(placed.configuration, WidgetFamily::Large);
+        };
+
+        // The host runs first, with no feed yet: an empty widget.
+        startHost();
+        const QString window = widgetWindow();
+        QVERIFY2(!window.isEmpty(), "the widget window shows");
+        QVERIFY2(!window.contains(u'\n'), "one widget window");
+        const ZandritEntry empty = snapshot();
+        QVERIFY(empty.tiles.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(sameOutside(screenAt(area), drawn(empty), systemBar(empty)),
+                                 10000);
+
+        // The window: where it was placed, the large size, a utility window without frame, below
+        // other windows and neither in the taskbar nor in the pager.
+        const QString geometry = run(QStringLiteral("xwininfo"), {"-id", window});
+        QVERIFY2(geometry.contains(QStringLiteral("Absolute upper-left X:  40")),
+                 qPrintable(geometry));
+        QVERIFY2(geometry.contains(QStringLiteral("Absolute upper-left Y:  60")),
+                 qPrintable(geometry));
+        QVERIFY2(geometry.contains(QStringLiteral("Width: 364")), qPrintable(geometry));
+        QVERIFY2(geometry.contains(QStringLiteral("Height: 382")), qPrintable(geometry));
+        const QString type = run(QStringLiteral("xprop"), {"-id", window, "_NET_WM_WINDOW_TYPE"});
+        QVERIFY2(type.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY")), qPrintable(type));
+        const QString states = run(QStringLiteral("xprop"), {"-id", window, "_NET_WM_STATE"});
+        for (const char *state :
+             {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+            QVERIFY2(states.contains(QLatin1String(state)), qPrintable(states));
+
+        // At its start the application writes the feed of its store and asks for a reload.
+        startApp();
+        QTRY_COMPARE_WITH_TIMEOUT(tileNames(snapshot()), QStringList{service.name}, 20000);
+        const ZandritEntry before = snapshot();
+        QTRY_VERIFY_WITH_TIMEOUT(sameOutside(screenAt(area), drawn(before), systemBar(before)),
+                                 10000);
+
+        // A second start hands the desktop entry to the running application, which adds it.
+        QProcess second;
+        second.start(QStringLiteral(ZANDRIT_BINARY), {notepad});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(tileNames(snapshot()),
+                                  (QStringList{service.name, QStringLiteral("Notizblock")}), 20000);
+        const ZandritEntry after = snapshot();
+        QVERIFY(!sameOutside(drawn(before), drawn(after), systemBar(after)));
+        QTRY_VERIFY_WITH_TIMEOUT(sameOutside(screenAt(area), drawn(after), systemBar(after)),
+                                 10000);
+        QVERIFY(screenAt(area).save(artifact(QStringLiteral("widget-host-road.png"))));
+        QCOMPARE(StoreFile::decode(TestHome::readFile(Store::defaultFilePath()))->items.size(), 2);
+
+        // A click on the added application's tile starts it through its desktop entry.
+        const QString notepadId = tileNamed(after, QStringLiteral("Notizblock")).id;
+        QVERIFY(fakes.recordedArguments().isEmpty());
+        clickAt(placedAt + tileCentre(after, notepadId));
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.recordedArguments(),
+                                  QList<QStringList>{{"--aus-dem-widget"}}, 20000);
+
+        // A click on the terminal entry's tile runs its command in the terminal.
+        QVERIFY(fakes.terminalRuns().isEmpty());
+        clickAt(placedAt + tileCentre(after, UuidText::format(service.id)));
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.terminalRuns().size(), 1, 20000);
+        const FakePrograms::TerminalRun terminal = fakes.terminalRuns().first();
+        QCOMPARE(terminal.argv.first(), QStringLiteral("xterm"));
+        QVERIFY2(terminal.script.contains("echo widget-road"), terminal.script.constData());
+        // The login shell of the script may say more before the command's own line.
+        QVERIFY2(terminal.output.endsWith("widget-road\n"), terminal.output.constData());
+        QCOMPARE(m_app.state(), QProcess::Running);
+
+        // Dragging moves the widget and the host keeps the new place; it is no click.
+        const QPoint grip = placedAt + QPoint(300, 200);
+        xdotool(QStringLiteral("mousemove %1 %2").arg(grip.x()).arg(grip.y()));
+        xdotool(QStringLiteral("mousedown 1"));
+        xdotool(QStringLiteral("mousemove %1 %2").arg(grip.x() + 20).arg(grip.y() + 10));
+        xdotool(QStringLiteral("mousemove %1 %2").arg(grip.x() + 60).arg(grip.y() + 30));
+        xdotool(QStringLiteral("mouseup 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(Placements().load().first().position, placedAt + QPoint(60, 30),
+                                  10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("xwininfo"), {"-id", window})
+                                     .contains(QStringLiteral("Absolute upper-left X:  100")),
+                                 10000);
+        QCOMPARE(fakes.recordedArguments().size(), 1);
+        QCOMPARE(fakes.terminalRuns().size(), 1);
+
+        // A second host says so and leaves; the first one stays.
+        QProcess secondHost;
+        secondHost.start(QStringLiteral(ZANDRIT_WIDGET_BINARY), {});
+        QVERIFY(secondHost.waitForFinished(10000));
+        QCOMPARE(secondHost.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(secondHost.exitCode(), 0);
+        QVERIFY2(secondHost.readAllStandardError().contains("läuft bereits"), "message on stderr");
+        QCOMPARE(m_host.state(), QProcess::Running);
+        QVERIFY(hostOnTheBus());
+        QCOMPARE(Placements().load().size(), 1);
+    }
+
+    // The host program alone, with the test writing the feed and asking for reloads: the
+    // application always asks right after it writes and only for the widget kind, so only here
+    // can a changed feed without a request, or a request of another kind, be seen to change
+    // nothing. A click opens the tile's run URL with the desktop's handler.
+    void onlyTheWidgetKindRedraws()
     {
         TestHome home;
         FakePrograms fakes;
@@ -182,32 +355,10 @@ private Q_SLOTS:
         QCOMPARE(SchemeHandler::queryDefault(QStringLiteral("zandrit")), entry);
 
         WidgetContainer::writeFeed(firstFeed());
-        PlacedWidget placed = Placements::make(WidgetFamily::Large, placedAt);
+        const PlacedWidget placed = Placements::make(WidgetFamily::Large, placedAt);
         QVERIFY(Placements().save({placed}));
-
         startHost();
-
-        // The window: where it was placed, the large size, below other windows, a utility
-        // window without frame.
-        QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(!(window = run(QStringLiteral("xdotool"),
-                                                {"search", "--onlyvisible", "--name", "^Zandrit$"}))
-                                      .isEmpty(),
-                                 10000);
-        QVERIFY2(!window.contains(u'\n'), "one widget window");
-        const QString geometry = run(QStringLiteral("xwininfo"), {"-id", window});
-        QVERIFY2(geometry.contains(QStringLiteral("Absolute upper-left X:  40")),
-                 qPrintable(geometry));
-        QVERIFY2(geometry.contains(QStringLiteral("Absolute upper-left Y:  60")),
-                 qPrintable(geometry));
-        QVERIFY2(geometry.contains(QStringLiteral("Width: 364")), qPrintable(geometry));
-        QVERIFY2(geometry.contains(QStringLiteral("Height: 382")), qPrintable(geometry));
-        const QString properties =
-            run(QStringLiteral("xprop"), {"-id", window, "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE"});
-        QVERIFY2(properties.contains(QStringLiteral("_NET_WM_STATE_BELOW")),
-                 qPrintable(properties));
-        QVERIFY2(properties.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY")),
-                 qPrintable(properties));
+        QVERIFY2(!widgetWindow().isEmpty(), "the widget window shows");
 
         // The feed the test wrote is what the widget shows.
         const QRect area(placedAt, largeSize);
@@ -237,89 +388,15 @@ private Q_SLOTS:
 
         QCOMPARE(reload(QStringLiteral("ZandritWidget")), QDBusMessage::ReplyMessage);
         QTRY_VERIFY_WITH_TIMEOUT(sameOutside(screenAt(area), drawn(after), bar), 10000);
-        QVERIFY(screenAt(area).save(artifact(QStringLiteral("widget-host-large.png"))));
+        QVERIFY(screenAt(area).save(artifact(QStringLiteral("widget-host-grouped.png"))));
 
         // A click on the new tile opens its run URL with the desktop's handler.
         QVERIFY(fakes.recordedArguments().isEmpty());
-        const QPoint tile = placedAt + tileCentre(after, added);
-        xdotool(QStringLiteral("mousemove %1 %2").arg(tile.x()).arg(tile.y()));
-        xdotool(QStringLiteral("click 1"));
+        clickAt(placedAt + tileCentre(after, added));
         QTRY_COMPARE_WITH_TIMEOUT(fakes.recordedArguments(),
                                   QList<QStringList>{{WidgetShared::runURL(added).toString()}},
                                   15000);
         QCOMPARE(WidgetShared::runURL(added).toString(), "zandrit://run/" + added);
-
-        // Dragging moves the widget and the host keeps the new place; it is no click.
-        const QPoint grip = placedAt + QPoint(300, 200);
-        xdotool(QStringLiteral("mousemove %1 %2").arg(grip.x()).arg(grip.y()));
-        xdotool(QStringLiteral("mousedown 1"));
-        xdotool(QStringLiteral("mousemove %1 %2").arg(grip.x() + 20).arg(grip.y() + 10));
-        xdotool(QStringLiteral("mousemove %1 %2").arg(grip.x() + 60).arg(grip.y() + 30));
-        xdotool(QStringLiteral("mouseup 1"));
-        QTRY_COMPARE_WITH_TIMEOUT(Placements().load().first().position, placedAt + QPoint(60, 30),
-                                  10000);
-        QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("xwininfo"), {"-id", window})
-                                     .contains(QStringLiteral("Absolute upper-left X:  100")),
-                                 10000);
-        QCOMPARE(fakes.recordedArguments().size(), 1);
-
-        // A second host says so and leaves; the first one stays.
-        QProcess second;
-        second.start(QStringLiteral(ZANDRIT_WIDGET_BINARY), {});
-        QVERIFY(second.waitForFinished(10000));
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
-        QVERIFY2(second.readAllStandardError().contains("läuft bereits"), "message on stderr");
-        QCOMPARE(m_host.state(), QProcess::Running);
-        QVERIFY(hostOnTheBus());
-        QCOMPARE(Placements().load().size(), 1);
-    }
-
-    // The same road to its end: the desktop hands the tile's URL to the running application,
-    // which launches the entry in its terminal.
-    void tileLaunchesTheEntryInZandrit()
-    {
-        TestHome home;
-        FakePrograms fakes;
-        LaunchItem launched;
-        launched.name = QStringLiteral("Dienst starten");
-        launched.kind = LaunchKind::Terminal;
-        launched.command = QStringLiteral("echo widget-road");
-        launched.terminalAppPath = fakes.installTerminal(QStringLiteral("xterm"));
-        TestHome::writeFile(Store::defaultFilePath(), StoreFile::encode({}, {launched}));
-        SchemeHandler::install(QStringLiteral("zandrit"), QStringLiteral(ZANDRIT_BINARY),
-                               QStringLiteral("zandrit-under-test"));
-
-        m_app.start(QStringLiteral(ZANDRIT_BINARY), {});
-        QVERIFY(m_app.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(onTheBus(QString::fromLatin1(BuildSettings::appId)), 20000);
-
-        // The feed as the application's feed writer makes it from that store.
-        const QString id = UuidText::format(launched.id);
-        WidgetData feed;
-        feed.items = {item(id, launched.name)};
-        WidgetContainer::writeFeed(feed);
-        const PlacedWidget placed = Placements::make(WidgetFamily::Medium, placedAt);
-        QVERIFY(Placements().save({placed}));
-        startHost();
-
-        const ZandritEntry entry = Provider().snapshot(placed.configuration, WidgetFamily::Medium);
-        const QRect area(placedAt, QSize(364, 170));
-        QTRY_VERIFY_WITH_TIMEOUT(sameOutside(screenAt(area), drawn(entry, WidgetFamily::Medium),
-                                             systemBar(entry, WidgetFamily::Medium)),
-                                 10000);
-        QVERIFY(screenAt(area).save(artifact(QStringLiteral("widget-host-medium.png"))));
-
-        const QPoint tile = placedAt + tileCentre(entry, id, WidgetFamily::Medium);
-        xdotool(QStringLiteral("mousemove %1 %2").arg(tile.x()).arg(tile.y()));
-        xdotool(QStringLiteral("click 1"));
-        QTRY_COMPARE_WITH_TIMEOUT(fakes.terminalRuns().size(), 1, 20000);
-        const FakePrograms::TerminalRun run = fakes.terminalRuns().first();
-        QCOMPARE(run.argv.first(), QStringLiteral("xterm"));
-        QVERIFY2(run.script.contains("echo widget-road"), run.script.constData());
-        // The login shell of the script may say more before the command's own line.
-        QVERIFY2(run.output.endsWith("widget-road\n"), run.output.constData());
-        QCOMPARE(m_app.state(), QProcess::Running);
     }
 };
 
