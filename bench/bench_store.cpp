@@ -6,8 +6,8 @@
 #include "platform/storedhotkeys.h"
 #include "support/testhome.h"
 
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <cstdio>
 
 int main(int argc, char *argv[])

@@ -58,8 +58,8 @@ public:
 private:
     bool search(xcb_window_t window, qint64 pid, int depth)
     {
-        xcb_query_tree_reply_t *tree
-            = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
         if (!tree)
             return false;
         const xcb_window_t *children = xcb_query_tree_children(tree);
@@ -81,7 +81,7 @@ private:
             m_connection,
             xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
         const bool owned = reply && xcb_get_property_value_length(reply) == 4
-            && *static_cast<uint32_t *>(xcb_get_property_value(reply)) == pid;
+                           && *static_cast<uint32_t *>(xcb_get_property_value(reply)) == pid;
         free(reply);
         return owned;
     }
@@ -142,17 +142,16 @@ void writeStore(const TestHome &home, int count)
         case 3:
             item.kind = LaunchKind::Application;
             item.appPath = root + QStringLiteral("/app-%1.desktop").arg(i);
-            TestHome::writeFile(item.appPath,
-                                "[Desktop Entry]\nType=Application\nName=App\n"
-                                "Exec=true\nIcon=utilities-terminal\n");
+            TestHome::writeFile(item.appPath, "[Desktop Entry]\nType=Application\nName=App\n"
+                                              "Exec=true\nIcon=utilities-terminal\n");
             break;
         }
         if (i % 3 != 0)
             item.groupID = groups.at(i % 10).id;
         items.append(item);
     }
-    TestHome::writeFile(home.dataHome()
-                        + QStringLiteral("/Zandrit/items.json"), StoreFile::encode(groups, items));
+    TestHome::writeFile(home.dataHome() + QStringLiteral("/Zandrit/items.json"),
+                        StoreFile::encode(groups, items));
 }
 
 struct Sample
@@ -174,11 +173,11 @@ Sample measure(Screen &screen, const QString &program, int entries)
     timer.start();
     process.start(program, {});
     if (!process.waitForStarted(5000))
-        return { -1, -1 };
-    Sample sample { -1, -1 };
+        return {-1, -1};
+    Sample sample{-1, -1};
     while (timer.elapsed() < 20000) {
         if (screen.trayIconShown(process.processId())) {
-            sample = { timer.nsecsElapsed() / 1e6, residentKiB(process.processId()) };
+            sample = {timer.nsecsElapsed() / 1e6, residentKiB(process.processId())};
             break;
         }
         QThread::usleep(500);
@@ -193,13 +192,13 @@ Sample measure(Screen &screen, const QString &program, int entries)
 
 int underVirtualDisplay(char *self, int argc, char *argv[])
 {
-    std::vector<char *> arguments = { const_cast<char *>("xvfb-run"),
-                                      const_cast<char *>("-a"),
-                                      const_cast<char *>("-s"),
-                                      const_cast<char *>("-screen 0 1280x1024x24 -nolisten tcp"),
-                                      const_cast<char *>("dbus-run-session"),
-                                      const_cast<char *>("--"),
-                                      self };
+    std::vector<char *> arguments = {const_cast<char *>("xvfb-run"),
+                                     const_cast<char *>("-a"),
+                                     const_cast<char *>("-s"),
+                                     const_cast<char *>("-screen 0 1280x1024x24 -nolisten tcp"),
+                                     const_cast<char *>("dbus-run-session"),
+                                     const_cast<char *>("--"),
+                                     self};
     for (int i = 1; i < argc; ++i)
         arguments.push_back(argv[i]);
     arguments.push_back(nullptr);
@@ -221,14 +220,9 @@ int main(int argc, char *argv[])
     Screen screen;
     QProcess trayer;
     trayer.start(QStringLiteral("trayer"),
-        { QStringLiteral("--edge"),
-            QStringLiteral("top"),
-                QStringLiteral("--align"),
-                    QStringLiteral("right"),
-                        QStringLiteral("--widthtype"),
-                                       QStringLiteral("request"),
-                                                      QStringLiteral("--height"),
-                                                                     QStringLiteral("24")});
+                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                  QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                  QStringLiteral("--height"), QStringLiteral("24")});
     QElapsedTimer wait;
     wait.start();
     while (!screen.trayHostRunning() && wait.elapsed() < 10000)
@@ -245,10 +239,10 @@ int main(int argc, char *argv[])
         int entries;
     };
     const QList<Case> cases = {
-        { "Qt tray icon only (floor)", QStringLiteral(ZANDRIT_TRAYMIN), 0 },
-          { "zandrit, 0 entries", QStringLiteral(ZANDRIT_PROGRAM), 0 },
-            { "zandrit, 500 entries", QStringLiteral(ZANDRIT_PROGRAM), 500 },
-          };
+        {"Qt tray icon only (floor)", QStringLiteral(ZANDRIT_TRAYMIN), 0},
+        {"zandrit, 0 entries", QStringLiteral(ZANDRIT_PROGRAM), 0},
+        {"zandrit, 500 entries", QStringLiteral(ZANDRIT_PROGRAM), 500},
+    };
     std::printf("start until the tray icon is shown, %d rounds each (median, min..max)\n", rounds);
     std::printf("%-28s %24s %14s\n", "", "time (ms)", "RSS (MiB)");
     for (const Case &c : cases) {

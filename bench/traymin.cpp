@@ -9,7 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QPixmap pixmap(22, 22);
     pixmap.fill(Qt::darkGray);
-    QSystemTrayIcon icon { QIcon(pixmap) };
+    QSystemTrayIcon icon{QIcon(pixmap)};
     icon.show();
     return app.exec();
 }

@@ -6,6 +6,4 @@ AllPanelController &AllPanelController::shared()
     return *instance;
 }
 
-void AllPanelController::show(std::optional<QUuid>)
-{
-}
+void AllPanelController::show(std::optional<QUuid>) {}

@@ -126,16 +126,16 @@ bool MenuContent::eventFilter(QObject *watched, QEvent *event)
 void MenuContent::addRow(const LaunchItem &item)
 {
     const QString title = rowTitle(item.name, item.branch(), item.gitSummary());
-    QAction *row
-        = m_menu->addAction(IconCache::icon(item.iconSourcePath(), rowIconSize), verbatim(title));
+    QAction *row =
+        m_menu->addAction(IconCache::icon(item.iconSourcePath(), rowIconSize), verbatim(title));
     connect(row, &QAction::triggered, this, [item] { Launcher::run(item); });
 }
 
 void MenuContent::setLaunchAtLogin(bool on, QAction *toggle)
 {
     m_launchAtLogin = on;
-    const QString error
-        = on ? LoginItem::shared().registerItem() : LoginItem::shared().unregisterItem();
+    const QString error =
+        on ? LoginItem::shared().registerItem() : LoginItem::shared().unregisterItem();
     if (error.isEmpty())
         return;
     SystemLog::shared().write(QStringLiteral("Zandrit: Login-Item fehlgeschlagen: ") + error);

@@ -56,8 +56,7 @@ void UrlRouter::open(const QList<QUrl> &urls)
                 Qt::QueuedConnection);
         } else if (host == QLatin1String("open")) {
             QMetaObject::invokeMethod(
-                this, [this, parts = pathParts(url)] { openTarget(parts); },
-                Qt::QueuedConnection);
+                this, [this, parts = pathParts(url)] { openTarget(parts); }, Qt::QueuedConnection);
         }
     }
 }

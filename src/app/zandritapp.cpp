@@ -67,8 +67,8 @@ int ZandritApp::run(int argc, char *argv[])
 
     // Later starts reach this process only through the event loop, so `zandrit` is set by then.
     std::unique_ptr<ZandritApp> zandrit;
-    const SingleInstance::Role role = SingleInstance::shared().claim(
-        [&zandrit](const QList<QUrl> &urls) {
+    const SingleInstance::Role role =
+        SingleInstance::shared().claim([&zandrit](const QList<QUrl> &urls) {
             if (zandrit)
                 zandrit->appDelegate().open(urls);
         });

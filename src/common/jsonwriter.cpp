@@ -70,17 +70,10 @@ bool writeValue(QByteArray &out, const QJsonValue &value, Style style, int depth
 {
     switch (value.type()) {
     case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        out += "null";
-        return true;
-    case QJsonValue::Bool:
-        out += value.toBool() ? "true" : "false";
-        return true;
-    case QJsonValue::Double:
-        return writeNumber(out, value);
-    case QJsonValue::String:
-        writeString(out, value.toString());
-        return true;
+    case QJsonValue::Undefined: out += "null"; return true;
+    case QJsonValue::Bool: out += value.toBool() ? "true" : "false"; return true;
+    case QJsonValue::Double: return writeNumber(out, value);
+    case QJsonValue::String: writeString(out, value.toString()); return true;
     case QJsonValue::Array: {
         const QJsonArray array = value.toArray();
         if (array.isEmpty()) {

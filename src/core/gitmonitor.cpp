@@ -6,13 +6,9 @@ GitMonitor &GitMonitor::shared()
     return *instance;
 }
 
-void GitMonitor::start()
-{
-}
+void GitMonitor::start() {}
 
-void GitMonitor::refresh(const QList<LaunchItem> &)
-{
-}
+void GitMonitor::refresh(const QList<LaunchItem> &) {}
 
 QString LaunchItem::gitSummary() const
 {

@@ -33,7 +33,7 @@ QIcon baseIcon(const QString &path)
 QIcon sizedCopy(const QIcon &base, int side)
 {
     QIcon copy;
-    QList<qreal> ratios = { 1.0 };
+    QList<qreal> ratios = {1.0};
     if (qApp && qApp->devicePixelRatio() > 1.0)
         ratios.append(qApp->devicePixelRatio());
     for (qreal ratio : ratios) {

@@ -2,8 +2,6 @@
 
 namespace PortControl {
 
-void handleClick(int)
-{
-}
+void handleClick(int) {}
 
 } // namespace PortControl

@@ -6,9 +6,7 @@ RunningMonitor &RunningMonitor::shared()
     return *instance;
 }
 
-void RunningMonitor::start()
-{
-}
+void RunningMonitor::start() {}
 
 bool RunningMonitor::isRunning(const LaunchItem &)
 {

@@ -6,6 +6,4 @@ StatusMonitor &StatusMonitor::shared()
     return *instance;
 }
 
-void StatusMonitor::start()
-{
-}
+void StatusMonitor::start() {}

@@ -29,10 +29,10 @@ QJsonObject encodeItem(const LaunchItem &item)
     if (item.groupID)
         object.insert(QStringLiteral("groupID"), UuidText::format(*item.groupID));
     if (item.shortcut) {
-        object.insert(QStringLiteral("shortcut"),
-                      QJsonObject{{QStringLiteral("carbonKeyCode"), item.shortcut->carbonKeyCode},
-                                  {QStringLiteral("carbonModifiers"),
-                                   item.shortcut->carbonModifiers}});
+        object.insert(
+            QStringLiteral("shortcut"),
+            QJsonObject{{QStringLiteral("carbonKeyCode"), item.shortcut->carbonKeyCode},
+                        {QStringLiteral("carbonModifiers"), item.shortcut->carbonModifiers}});
     }
     return object;
 }

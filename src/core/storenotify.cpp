@@ -8,8 +8,7 @@ void Store::addAndNotify(const QList<QUrl> &urls)
     const QList<LaunchItem> added = add(urls);
     QString text;
     if (added.size() == 1) {
-        text = QCoreApplication::translate("Zandrit", "„%1“ hinzugefügt.")
-                   .arg(added.first().name);
+        text = QCoreApplication::translate("Zandrit", "„%1“ hinzugefügt.").arg(added.first().name);
     } else if (added.size() > 1) {
         text = QCoreApplication::translate("Zandrit", "%1 Einträge hinzugefügt.")
                    .arg(QString::number(added.size()));

@@ -17,7 +17,7 @@ public:
         return *instance;
     }
 
-    static Interface *&override()
+    static Interface *& override()
     {
         static Interface *current = nullptr;
         return current;

@@ -74,9 +74,7 @@ void StoredHotKeys::fireKeyUp(const QString &name) const
         handler();
 }
 
-void StoredHotKeys::apply(const QString &, const std::optional<KeyCombo> &)
-{
-}
+void StoredHotKeys::apply(const QString &, const std::optional<KeyCombo> &) {}
 
 QList<std::pair<QString, KeyCombo>> StoredHotKeys::storedShortcuts() const
 {

@@ -156,8 +156,7 @@ QJsonObject WidgetStatus::Port::toJson() const
 }
 
 std::optional<WidgetStatus::Port> WidgetStatus::Port::fromJson(const QJsonValue &value,
-                                                               QString *error,
-                                                               const QString &where)
+                                                               QString *error, const QString &where)
 {
     ObjectReader reader(value, where);
     Port port;
@@ -175,8 +174,7 @@ QJsonObject WidgetStatus::Host::toJson() const
 }
 
 std::optional<WidgetStatus::Host> WidgetStatus::Host::fromJson(const QJsonValue &value,
-                                                               QString *error,
-                                                               const QString &where)
+                                                               QString *error, const QString &where)
 {
     ObjectReader reader(value, where);
     Host host;
@@ -198,9 +196,8 @@ QJsonObject WidgetStatus::Backup::toJson() const
     return object;
 }
 
-std::optional<WidgetStatus::Backup> WidgetStatus::Backup::fromJson(const QJsonValue &value,
-                                                                   QString *error,
-                                                                   const QString &where)
+std::optional<WidgetStatus::Backup>
+WidgetStatus::Backup::fromJson(const QJsonValue &value, QString *error, const QString &where)
 {
     ObjectReader reader(value, where);
     Backup backup;

@@ -129,9 +129,9 @@ struct WidgetStatus
 struct WidgetData
 {
     QList<WidgetGroup> groups; // in the application's group order
-    QList<WidgetItem> items; // in the application's entry order
+    QList<WidgetItem> items;   // in the application's entry order
     std::optional<WidgetStatus> status;
-    std::optional<bool> showDisk; // readers treat absent as true
+    std::optional<bool> showDisk;    // readers treat absent as true
     std::optional<bool> showNetwork; // readers treat absent as true
 
     // "groups" and "items" always; the other keys only when present.

@@ -159,8 +159,7 @@ QUrl runURL(const QString &itemId)
 
 QUrl openURL(const QString &target)
 {
-    return QUrl(urlScheme + QLatin1String("://open/")
-                + encoded(target, segmentCharacters + '/'));
+    return QUrl(urlScheme + QLatin1String("://open/") + encoded(target, segmentCharacters + '/'));
 }
 
 QUrl allURL(const QString &groupId)

@@ -27,8 +27,8 @@ int main(int argc, char **argv)
         xcb_screen_next(&screens);
     const xcb_window_t root = screens.data->root;
 
-    const xcb_keycode_t keycode
-        = XKeys::keycode(connection, xcb_keysym_t(std::strtoul(argv[1], nullptr, 0)));
+    const xcb_keycode_t keycode =
+        XKeys::keycode(connection, xcb_keysym_t(std::strtoul(argv[1], nullptr, 0)));
     uint16_t modifiers = 0;
     std::string words = argv[2];
     for (size_t start = 0; start <= words.size();) {
@@ -51,10 +51,9 @@ int main(int argc, char **argv)
         start = end + 1;
     }
 
-    xcb_generic_error_t *error
-        = xcb_request_check(connection,
-                            xcb_grab_key_checked(connection, 1, root, modifiers, keycode,
-                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    xcb_generic_error_t *error = xcb_request_check(
+        connection, xcb_grab_key_checked(connection, 1, root, modifiers, keycode,
+                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     if (!keycode || error) {
         std::printf(keycode ? "refused\n" : "no key\n");
         std::fflush(stdout);

@@ -18,8 +18,8 @@
 namespace {
 
 // Carbon codes: K = 0x28, J = 0x26; control 4096 + option 2048.
-const KeyCombo ctrlAltK { 0x28, 6144 };
-const KeyCombo ctrlAltJ { 0x26, 6144 };
+const KeyCombo ctrlAltK{0x28, 6144};
+const KeyCombo ctrlAltJ{0x26, 6144};
 const QString nameK = QStringLiteral("item-AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE");
 
 xcb_connection_t *connection()
@@ -49,11 +49,13 @@ public:
     // "grabbed", "refused" or "no key"; `modifiers` as "ctrl+alt+numlock".
     QString start(quint32 keysym, const QString &modifiers)
     {
-        m_process.start(QStringLiteral(HOTKEY_HOLDER),
-            { QString::number(keysym), modifiers.isEmpty() ? QStringLiteral("none") : modifiers });
+        m_process.start(
+            QStringLiteral(HOTKEY_HOLDER),
+            {QString::number(keysym), modifiers.isEmpty() ? QStringLiteral("none") : modifiers});
         if (!m_process.waitForStarted())
             return QStringLiteral("not started");
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) { }
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+        }
         return QString::fromUtf8(m_process.readLine()).trimmed();
     }
 
@@ -80,9 +82,9 @@ std::unique_ptr<X11HotKeys> newService()
 QByteArray fileEntry(const QString &id, const QString &path, const QByteArray &shortcut)
 {
     return "{\"appPath\":\"\",\"autoStart\":false,\"command\":\"\",\"filePath\":\"" + path.toUtf8()
-        + "\",\"iconAppPath\":\"\",\"id\":\"" + id.toUtf8()
-        + "\",\"kind\":\"file\",\"name\":\"Notiz\"," + shortcut
-        + "\"terminalAppPath\":\"/usr/bin/x-terminal-emulator\",\"workingDirectory\":\"\"}";
+           + "\",\"iconAppPath\":\"\",\"id\":\"" + id.toUtf8()
+           + "\",\"kind\":\"file\",\"name\":\"Notiz\"," + shortcut
+           + "\"terminalAppPath\":\"/usr/bin/x-terminal-emulator\",\"workingDirectory\":\"\"}";
 }
 
 } // namespace
@@ -123,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(service->isActive(nameK));
 
         xdotool(QStringLiteral("key ctrl+alt+k"));
-        QTRY_COMPARE(f.workspace.requests, QStringList { QStringLiteral("file ") + target });
+        QTRY_COMPARE(f.workspace.requests, QStringList{QStringLiteral("file ") + target});
 
         // Deleting the entry frees its key. A second entry on Ctrl+Alt+J is pressed after K:
         // once J has launched, a K press would have been handled before it.
@@ -131,13 +133,12 @@ private Q_SLOTS:
         marker.kind = LaunchKind::File;
         marker.filePath = other;
         marker.shortcut = ctrlAltJ;
-        store.setItems({ marker });
+        store.setItems({marker});
         QVERIFY(!service->shortcut(nameK));
         QVERIFY(!service->isActive(nameK));
         xdotool(QStringLiteral("key ctrl+alt+k ctrl+alt+j"));
-        QTRY_COMPARE(
-            f.workspace.requests,
-            (QStringList { QStringLiteral("file ") + target, QStringLiteral("file ") + other }));
+        QTRY_COMPARE(f.workspace.requests, (QStringList{QStringLiteral("file ") + target,
+                                                        QStringLiteral("file ") + other}));
         QVERIFY(f.alerts.shown.isEmpty());
 
         Holder holder;
@@ -147,9 +148,13 @@ private Q_SLOTS:
     void storedShortcutsAreActiveAtStart_data()
     {
         QTest::addColumn<QStringList>("typing");
-        QTest::newRow("tap") << QStringList { QStringLiteral("key ctrl+alt+k")};
-        QTest::newRow("modifiers released first") << QStringList { QStringLiteral("keydown ctrl+alt+k"), QStringLiteral("keyup ctrl+alt"), QStringLiteral("keyup k")};
-        QTest::newRow("with NumLock on") << QStringList { QStringLiteral("key Num_Lock"), QStringLiteral("key ctrl+alt+k"), QStringLiteral("key Num_Lock")};
+        QTest::newRow("tap") << QStringList{QStringLiteral("key ctrl+alt+k")};
+        QTest::newRow("modifiers released first")
+            << QStringList{QStringLiteral("keydown ctrl+alt+k"), QStringLiteral("keyup ctrl+alt"),
+                           QStringLiteral("keyup k")};
+        QTest::newRow("with NumLock on")
+            << QStringList{QStringLiteral("key Num_Lock"), QStringLiteral("key ctrl+alt+k"),
+                           QStringLiteral("key Num_Lock")};
     }
 
     void storedShortcutsAreActiveAtStart()
@@ -167,11 +172,11 @@ private Q_SLOTS:
         });
         service->onKeyUp(nameK, [&] { calls.append(QStringLiteral("second")); });
         service->onKeyUp(QStringLiteral("item-other"),
-                                        [&] { calls.append(QStringLiteral("other")); });
+                         [&] { calls.append(QStringLiteral("other")); });
 
         for (const QString &step : std::as_const(typing))
             xdotool(step);
-        QTRY_COMPARE(calls, (QStringList { QStringLiteral("first"), QStringLiteral("second")}));
+        QTRY_COMPARE(calls, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
         QVERIFY(f.log.lines.isEmpty());
     }
 
@@ -196,7 +201,7 @@ private Q_SLOTS:
             Holder holder;
             QCOMPARE(holder.start(XK_k, modifiers), QStringLiteral("refused"));
         }
-        service->reset({ nameK });
+        service->reset({nameK});
         QVERIFY(!service->shortcut(nameK));
         Holder holder;
         QCOMPARE(holder.start(XK_k, modifiers), QStringLiteral("grabbed"));
@@ -225,15 +230,15 @@ private Q_SLOTS:
             service->setShortcut(ctrlAltJ, nameK);
         }
         QCOMPARE(f.log.lines,
-                 QStringList { QStringLiteral("Zandrit: Tastenkürzel ") + nameK
-                     + QStringLiteral(" ist bereits von einem anderen Programm belegt")});
+                 QStringList{QStringLiteral("Zandrit: Tastenkürzel ") + nameK
+                             + QStringLiteral(" ist bereits von einem anderen Programm belegt")});
         QCOMPARE(service->shortcut(nameK), ctrlAltJ);
         QVERIFY(!service->isActive(nameK));
 
         // The lock states the server did grant were given back at once.
         Holder numLock;
         QCOMPARE(numLock.start(XK_j, QStringLiteral("ctrl+alt+numlock")),
-                               QStringLiteral("grabbed"));
+                 QStringLiteral("grabbed"));
 
         // Other shortcuts keep working, and the refused one can be cleared.
         int fired = 0;
@@ -241,7 +246,7 @@ private Q_SLOTS:
         service->setShortcut(ctrlAltK, QStringLiteral("item-k"));
         xdotool(QStringLiteral("key ctrl+alt+j ctrl+alt+k"));
         QTRY_COMPARE(fired, 1);
-        service->reset({ nameK });
+        service->reset({nameK});
         QVERIFY(!service->shortcut(nameK));
         QCOMPARE(f.log.lines.size(), 1);
     }
@@ -250,12 +255,11 @@ private Q_SLOTS:
     {
         Fixture f;
         const auto service = newService();
-        service->setShortcut(KeyCombo { 0x0A, 256 }, nameK);
-        QCOMPARE(
-            f.log.lines,
-            QStringList { QStringLiteral("Zandrit: Tastenkürzel ") + nameK
-                                         + QStringLiteral(" hat keine Taste auf dieser Tastatur")});
-        QCOMPARE(service->shortcut(nameK), (KeyCombo { 0x0A, 256 }));
+        service->setShortcut(KeyCombo{0x0A, 256}, nameK);
+        QCOMPARE(f.log.lines,
+                 QStringList{QStringLiteral("Zandrit: Tastenkürzel ") + nameK
+                             + QStringLiteral(" hat keine Taste auf dieser Tastatur")});
+        QCOMPARE(service->shortcut(nameK), (KeyCombo{0x0A, 256}));
         QVERIFY(!service->isActive(nameK));
     }
 
@@ -303,19 +307,18 @@ private Q_SLOTS:
         QString taken;
         for (const QString &step : steps.split(QLatin1Char(' '))) {
             const QStringList parts = step.mid(1).split(QLatin1Char(':'));
-            xcb_key_press_event_t event {};
-            event.response_type
-                = step.startsWith(QLatin1Char('+')) ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+            xcb_key_press_event_t event{};
+            event.response_type =
+                step.startsWith(QLatin1Char('+')) ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
             if (step.startsWith(QLatin1Char('~')))
                 event.response_type |= 0x80;
             event.detail = parts[0] == QLatin1String("k") ? k : j;
             for (const QString &word : parts[1].split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
-                const QHash<QString, uint16_t> bits {
-                    { QStringLiteral("shift"), XCB_MOD_MASK_SHIFT },
-                      { QStringLiteral("lock"), XCB_MOD_MASK_LOCK },
-                        { QStringLiteral("ctrl"), XCB_MOD_MASK_CONTROL },
-                          { QStringLiteral("alt"), XCB_MOD_MASK_1 },
-                            { QStringLiteral("numlock"), numLock } };
+                const QHash<QString, uint16_t> bits{{QStringLiteral("shift"), XCB_MOD_MASK_SHIFT},
+                                                    {QStringLiteral("lock"), XCB_MOD_MASK_LOCK},
+                                                    {QStringLiteral("ctrl"), XCB_MOD_MASK_CONTROL},
+                                                    {QStringLiteral("alt"), XCB_MOD_MASK_1},
+                                                    {QStringLiteral("numlock"), numLock}};
                 event.state |= bits.value(word);
             }
             event.time = parts[2].toUInt();

@@ -34,24 +34,22 @@ void xdotool(const QStringList &arguments)
 QStringList visibleWindows(qint64 pid)
 {
     return output(QStringLiteral("xdotool"),
-                                 { QStringLiteral("search"),
-                                     QStringLiteral("--onlyvisible"),
-                                                    QStringLiteral("--pid"), QString::number(pid) })
-                                       .split(u'\n', Qt::SkipEmptyParts);
+                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                   QStringLiteral("--pid"), QString::number(pid)})
+        .split(u'\n', Qt::SkipEmptyParts);
 }
 
 QRect geometry(const QString &window)
 {
     QHash<QString, int> values;
-    const QString text = output(QStringLiteral("xdotool"), { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window });
+    const QString text = output(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                                            QStringLiteral("--shell"), window});
     for (const QString &line : text.split(u'\n')) {
         const qsizetype equals = line.indexOf(u'=');
         values.insert(line.left(equals), line.mid(equals + 1).toInt());
     }
-    return QRect(values.value(QStringLiteral("X")),
-                              values.value(QStringLiteral("Y")),
-                                           values.value(QStringLiteral("WIDTH")),
-                                                        values.value(QStringLiteral("HEIGHT")));
+    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
 }
 
 // Polls `probe` until it gives a non-empty text or `timeoutMs` pass; gives the last answer.
@@ -75,14 +73,10 @@ public:
     void start()
     {
         m_process.start(QStringLiteral("trayer"),
-            { QStringLiteral("--edge"),
-                QStringLiteral("top"),
-                    QStringLiteral("--align"),
-                        QStringLiteral("right"),
-                            QStringLiteral("--widthtype"),
-                                           QStringLiteral("request"),
-                                                          QStringLiteral("--height"),
-                                                                         QStringLiteral("24")});
+                        {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                         QStringLiteral("right"), QStringLiteral("--widthtype"),
+                         QStringLiteral("request"), QStringLiteral("--height"),
+                         QStringLiteral("24")});
         QVERIFY2(m_process.waitForStarted(), "trayer does not start");
         QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(m_process.processId()).isEmpty(), 10000);
     }
@@ -133,9 +127,8 @@ public:
 
     void writeStore(const QList<ItemGroup> &groups, const QList<LaunchItem> &items)
     {
-        TestHome::writeFile(m_home.dataHome()
-                            + QStringLiteral("/Zandrit/items.json"),
-                                             StoreFile::encode(groups, items));
+        TestHome::writeFile(m_home.dataHome() + QStringLiteral("/Zandrit/items.json"),
+                            StoreFile::encode(groups, items));
     }
 
     void start()
@@ -177,9 +170,9 @@ public:
         const QRect rect = geometry(icon);
         QString menu;
         for (int attempt = 0; attempt < 5 && menu.isEmpty(); ++attempt) {
-            xdotool({ QStringLiteral("mousemove"), QString::number(rect.center().x()),
-                                     QString::number(rect.center().y()),
-                                     QStringLiteral("click"), QStringLiteral("1")});
+            xdotool({QStringLiteral("mousemove"), QString::number(rect.center().x()),
+                     QString::number(rect.center().y()), QStringLiteral("click"),
+                     QStringLiteral("1")});
             menu = waitFor([this] { return menuWindow(); }, 2000);
         }
         return menu;
@@ -189,8 +182,8 @@ public:
     QString menuWindow()
     {
         for (const QString &window : visibleWindows(pid())) {
-            const QString info
-                = output(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window });
+            const QString info =
+                output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
             if (info.contains(QLatin1String("Override Redirect State: yes"))
                 && geometry(window).height() > 100)
                 return window;
@@ -250,7 +243,7 @@ private Q_SLOTS:
         missing.kind = LaunchKind::File;
         missing.filePath = QStringLiteral("/no/such/file");
         missing.groupID = projects.id;
-        zandrit.writeStore({ empty, projects }, { shell, notes, missing });
+        zandrit.writeStore({empty, projects}, {shell, notes, missing});
         zandrit.start();
 
         QVERIFY(!zandrit.waitForTrayIcon().isEmpty());
@@ -259,13 +252,15 @@ private Q_SLOTS:
         const QRect rect = geometry(menu);
         QVERIFY2(rect.width() > 150 && rect.height() > 150, qPrintable(menu));
         const QString shot = qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath())
-            + QStringLiteral("/tray-menu.png");
+                             + QStringLiteral("/tray-menu.png");
         QFile::remove(shot);
-        QCOMPARE(output(QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"), shot }), QString());
+        QCOMPARE(output(QStringLiteral("import"),
+                        {QStringLiteral("-window"), QStringLiteral("root"), shot}),
+                 QString());
         QVERIFY(QFileInfo(shot).size() > 0);
 
         // The first row is the ungrouped terminal entry.
-        xdotool({ QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+        xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(zandrit.record()), 10000);
         const QStringList arguments = QString::fromUtf8(TestHome::readFile(zandrit.record()))
                                           .split(u'\n', Qt::SkipEmptyParts);
@@ -283,19 +278,16 @@ private Q_SLOTS:
         Zandrit zandrit;
         zandrit.start();
         const auto editors = [&] {
-            return output(
-                QStringLiteral("xdotool"),
-                    { QStringLiteral("search"),
-                        QStringLiteral("--all"),
-                            QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--pid"), QString::number(zandrit.pid()),
-                                    QStringLiteral("--name"),
-                                                   QStringLiteral("^Aufrufe bearbeiten$")})
-                                    .split(u'\n', Qt::SkipEmptyParts);
+            return output(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--all"),
+                           QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(zandrit.pid()), QStringLiteral("--name"),
+                           QStringLiteral("^Aufrufe bearbeiten$")})
+                .split(u'\n', Qt::SkipEmptyParts);
         };
         for (int round = 0; round < 2; ++round) {
             QVERIFY(!zandrit.openMenu().isEmpty());
-            xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+comma")});
+            xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")});
             QTRY_COMPARE_WITH_TIMEOUT(editors().size(), 1, 10000);
             QTRY_VERIFY(zandrit.menuWindow().isEmpty());
         }
@@ -307,8 +299,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("keys");
         // Up from no selection goes to the last item, "Beenden".
-        QTest::newRow("menu item") << QStringList { QStringLiteral("Up"), QStringLiteral("Return")};
-        QTest::newRow("shortcut") << QStringList { QStringLiteral("ctrl+q")};
+        QTest::newRow("menu item") << QStringList{QStringLiteral("Up"), QStringLiteral("Return")};
+        QTest::newRow("shortcut") << QStringList{QStringLiteral("ctrl+q")};
     }
 
     // "Beenden" ends the process at once with status 0.
@@ -318,7 +310,7 @@ private Q_SLOTS:
         Zandrit zandrit;
         zandrit.start();
         QVERIFY(!zandrit.openMenu().isEmpty());
-        xdotool(QStringList { QStringLiteral("key")} + keys);
+        xdotool(QStringList{QStringLiteral("key")} + keys);
         zandrit.waitForExit();
     }
 

@@ -97,12 +97,16 @@ private Q_SLOTS:
         QDir().mkpath(records());
         const QByteArray terminal =
             "#!/bin/sh\n"
-            "dir=$(mktemp -d \"" + QFile::encodeName(records()) + "/$(date +%s%N).XXXXXX\")\n"
-            "cp '" + QFile::encodeName(storePath()) + "' \"$dir/store\"\n"
-            "for argument in \"$@\"; do\n"
-            "    [ -f \"$argument\" ] && cp \"$argument\" \"$dir/script\"\n"
-            "done\n"
-            "printf '%s\\n' \"$@\" > \"$dir/args.tmp\" && mv \"$dir/args.tmp\" \"$dir/args\"\n";
+            "dir=$(mktemp -d \""
+            + QFile::encodeName(records())
+            + "/$(date +%s%N).XXXXXX\")\n"
+              "cp '"
+            + QFile::encodeName(storePath())
+            + "' \"$dir/store\"\n"
+              "for argument in \"$@\"; do\n"
+              "    [ -f \"$argument\" ] && cp \"$argument\" \"$dir/script\"\n"
+              "done\n"
+              "printf '%s\\n' \"$@\" > \"$dir/args.tmp\" && mv \"$dir/args.tmp\" \"$dir/args\"\n";
         TestHome::writeFile(terminalPath(), terminal);
         QFile::setPermissions(terminalPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                   | QFileDevice::ExeOwner);
@@ -163,9 +167,8 @@ private Q_SLOTS:
         QDir().mkpath(b);
         const qsizetype launchesBefore = launches().size();
 
-        const Finished second = runToEnd(
-            program(),
-            {a, QStringLiteral("file://") + b, QStringLiteral("zandrit://run/") + entryId});
+        const Finished second = runToEnd(program(), {a, QStringLiteral("file://") + b,
+                                                     QStringLiteral("zandrit://run/") + entryId});
         QCOMPARE(second.exitCode, 0);
 
         QTRY_COMPARE(m_notifications.bodies(),
@@ -212,8 +215,7 @@ private Q_SLOTS:
         TestHome::writeFile(c, "x");
         const Finished cli = runToEnd(program(), {QStringLiteral("--add"), c});
         QCOMPARE(cli.exitCode, 0);
-        QTRY_COMPARE(m_notifications.bodies().last(),
-                     QStringLiteral("„Skizze.png“ hinzugefügt."));
+        QTRY_COMPARE(m_notifications.bodies().last(), QStringLiteral("„Skizze.png“ hinzugefügt."));
         QCOMPARE(itemsOf(TestHome::readFile(storePath())).size(), 4);
 
         // The same file again adds nothing and says so.
@@ -257,16 +259,15 @@ private Q_SLOTS:
     {
         const QString source = QStringLiteral(ZANDRIT_TEST_TOOLS) + QStringLiteral("/../..");
         const QString prefix = QDir::homePath() + QStringLiteral("/prefix");
-        const Finished install =
-            runToEnd(QStringLiteral("/bin/sh"),
-                     {source + QStringLiteral("/scripts/install-user"),
-                      qEnvironmentVariable("ZANDRIT_BINARY_DIR"), prefix});
+        const Finished install = runToEnd(QStringLiteral("/bin/sh"),
+                                          {source + QStringLiteral("/scripts/install-user"),
+                                           qEnvironmentVariable("ZANDRIT_BINARY_DIR"), prefix});
         QVERIFY2(install.exitCode == 0, qPrintable(install.err));
         const QString entry = qEnvironmentVariable("XDG_DATA_HOME")
                               + QStringLiteral("/applications/") + appId()
                               + QStringLiteral(".desktop");
         QVERIFY(TestHome::readFile(entry).contains("Exec=" + QFile::encodeName(prefix)
-                                                    + "/bin/zandrit %U"));
+                                                   + "/bin/zandrit %U"));
         QVERIFY(TestHome::readFile(entry).contains("x-scheme-handler/zandrit;"));
         const Finished query = runToEnd(QStringLiteral("xdg-mime"),
                                         {QStringLiteral("query"), QStringLiteral("default"),
@@ -292,8 +293,7 @@ private Q_SLOTS:
         QDBusConnection bus = QDBusConnection::sessionBus();
         QVERIFY(bus.registerService(appId()));
         const Finished second = runToEnd(program(), {QStringLiteral("zandrit://all")});
-        const Finished request =
-            runToEnd(program(), {QStringLiteral("--add"), QDir::homePath()});
+        const Finished request = runToEnd(program(), {QStringLiteral("--add"), QDir::homePath()});
         bus.unregisterService(appId());
 
         QCOMPARE(second.exitCode, 1);

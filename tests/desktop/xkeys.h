@@ -25,8 +25,8 @@ inline xcb_keycode_t keycode(xcb_connection_t *connection, xcb_keysym_t keysym)
 inline uint16_t numLockMask(xcb_connection_t *connection)
 {
     const xcb_keycode_t numLock = keycode(connection, XK_Num_Lock);
-    xcb_get_modifier_mapping_reply_t *mapping
-        = xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr);
+    xcb_get_modifier_mapping_reply_t *mapping =
+        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr);
     uint16_t mask = 0;
     if (mapping && numLock) {
         const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(mapping);

@@ -8,7 +8,10 @@
 class CapturingLog final : public SystemLog
 {
 public:
-    CapturingLog() : m_scope(this) {}
+    CapturingLog()
+        : m_scope(this)
+    {
+    }
     void write(const QString &line) override { lines.append(line); }
 
     QStringList lines;

@@ -11,10 +11,10 @@ const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
 FakeNotificationServer::FakeNotificationServer()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    m_registered = bus.isConnected()
-                   && bus.registerObject(objectPath, serviceName, this,
-                                         QDBusConnection::ExportAllSlots)
-                   && bus.registerService(serviceName);
+    m_registered =
+        bus.isConnected()
+        && bus.registerObject(objectPath, serviceName, this, QDBusConnection::ExportAllSlots)
+        && bus.registerService(serviceName);
 }
 
 FakeNotificationServer::~FakeNotificationServer()
@@ -34,10 +34,10 @@ QStringList FakeNotificationServer::bodies() const
     return result;
 }
 
-uint FakeNotificationServer::Notify(const QString &appName, uint replacesId,
-                                    const QString &appIcon, const QString &summary,
-                                    const QString &body, const QStringList &actions,
-                                    const QVariantMap &hints, int expireTimeout)
+uint FakeNotificationServer::Notify(const QString &appName, uint replacesId, const QString &appIcon,
+                                    const QString &summary, const QString &body,
+                                    const QStringList &actions, const QVariantMap &hints,
+                                    int expireTimeout)
 {
     calls.append({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
     return uint(calls.size());

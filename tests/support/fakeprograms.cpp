@@ -70,9 +70,8 @@ FakePrograms::~FakePrograms()
 
 void FakePrograms::set(const char *name, const QString &value)
 {
-    m_saved.insert(name, qEnvironmentVariableIsSet(name)
-                             ? std::optional<QByteArray>(qgetenv(name))
-                             : std::nullopt);
+    m_saved.insert(name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                                         : std::nullopt);
     qputenv(name, QFile::encodeName(value));
 }
 

@@ -10,7 +10,10 @@
 class RecordingAlerts final : public Alerts
 {
 public:
-    RecordingAlerts() : m_scope(this) {}
+    RecordingAlerts()
+        : m_scope(this)
+    {
+    }
 
     void warning(const QString &message, const QString &informative) override
     {

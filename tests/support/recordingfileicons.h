@@ -11,7 +11,8 @@ public:
     RecordingFileIcons()
         : m_real(FileIcons::createDefault())
         , m_scope(this)
-    { }
+    {
+    }
 
     QIcon icon(const QString &path) const override
     {

@@ -11,7 +11,8 @@ class RecordingLoginItem final : public LoginItem
 public:
     RecordingLoginItem()
         : m_scope(this)
-    { }
+    {
+    }
 
     bool isEnabled() const override
     {

@@ -9,7 +9,10 @@
 class RecordingNotifications final : public Notifications
 {
 public:
-    RecordingNotifications() : m_scope(this) {}
+    RecordingNotifications()
+        : m_scope(this)
+    {
+    }
 
     void post(const QString &title, const QString &body) override
     {

@@ -9,7 +9,10 @@
 class RecordingServicesMenu final : public ServicesMenu
 {
 public:
-    RecordingServicesMenu() : m_scope(this) {}
+    RecordingServicesMenu()
+        : m_scope(this)
+    {
+    }
 
     void setProvider(Provider given) override
     {

@@ -32,9 +32,8 @@ TestHome::~TestHome()
 
 void TestHome::set(const char *name, const QString &value)
 {
-    m_saved.insert(name, qEnvironmentVariableIsSet(name)
-                             ? std::optional<QByteArray>(qgetenv(name))
-                             : std::nullopt);
+    m_saved.insert(name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                                         : std::nullopt);
     qputenv(name, QFile::encodeName(value));
 }
 

@@ -79,30 +79,28 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("Notizen.txt")};
         QTest::newRow("one new folder, with a trailing slash")
             << QStringList() << QStringList{QStringLiteral("@/Projekte/")}
-            << QStringLiteral("„Projekte“ hinzugefügt.")
-            << QStringList{QStringLiteral("Projekte")};
+            << QStringLiteral("„Projekte“ hinzugefügt.") << QStringList{QStringLiteral("Projekte")};
         QTest::newRow("a file that does not exist")
             << QStringList() << QStringList{QStringLiteral("@@/fehlt.txt")}
             << QStringLiteral("„fehlt.txt“ hinzugefügt.")
             << QStringList{QStringLiteral("fehlt.txt")};
         QTest::newRow("an application takes its own name")
             << QStringList() << QStringList{QStringLiteral("@/rechner.desktop")}
-            << QStringLiteral("„Rechner“ hinzugefügt.")
-            << QStringList{QStringLiteral("Rechner")};
+            << QStringLiteral("„Rechner“ hinzugefügt.") << QStringList{QStringLiteral("Rechner")};
         QTest::newRow("two new files")
             << QStringList() << QStringList{QStringLiteral("@/a"), QStringLiteral("@/b")}
             << QStringLiteral("2 Einträge hinzugefügt.")
             << QStringList{QStringLiteral("a"), QStringLiteral("b")};
         QTest::newRow("twelve new files")
             << QStringList()
-            << QStringList{QStringLiteral("@/1"), QStringLiteral("@/2"), QStringLiteral("@/3"),
-                           QStringLiteral("@/4"), QStringLiteral("@/5"), QStringLiteral("@/6"),
-                           QStringLiteral("@/7"), QStringLiteral("@/8"), QStringLiteral("@/9"),
+            << QStringList{QStringLiteral("@/1"),  QStringLiteral("@/2"),  QStringLiteral("@/3"),
+                           QStringLiteral("@/4"),  QStringLiteral("@/5"),  QStringLiteral("@/6"),
+                           QStringLiteral("@/7"),  QStringLiteral("@/8"),  QStringLiteral("@/9"),
                            QStringLiteral("@/10"), QStringLiteral("@/11"), QStringLiteral("@/12")}
             << QStringLiteral("12 Einträge hinzugefügt.")
-            << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                           QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
-                           QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
+            << QStringList{QStringLiteral("1"),  QStringLiteral("2"),  QStringLiteral("3"),
+                           QStringLiteral("4"),  QStringLiteral("5"),  QStringLiteral("6"),
+                           QStringLiteral("7"),  QStringLiteral("8"),  QStringLiteral("9"),
                            QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")};
         QTest::newRow("the same file twice counts once")
             << QStringList() << QStringList{QStringLiteral("@/a"), QStringLiteral("@/a")}
@@ -116,8 +114,8 @@ private Q_SLOTS:
             << QStringLiteral("„b“ hinzugefügt.")
             << QStringList{QStringLiteral("a"), QStringLiteral("b")};
         QTest::newRow("only a web address")
-            << QStringList() << QStringList{QStringLiteral("https://example.org/a")}
-            << nothingAdded << QStringList();
+            << QStringList() << QStringList{QStringLiteral("https://example.org/a")} << nothingAdded
+            << QStringList();
         QTest::newRow("a name with percent signs stays as it is")
             << QStringList() << QStringList{QStringLiteral("@/100%1 %2 %L1")}
             << QStringLiteral("„100%1 %2 %L1“ hinzugefügt.")
@@ -192,10 +190,9 @@ private Q_SLOTS:
         QTest::newRow("a path without a scheme is no file URL")
             << QStringList{QStringLiteral("/etc/hosts")} << noFiles << QStringList()
             << QStringList();
-        QTest::newRow("one file")
-            << QStringList{QStringLiteral("@/s2")} << QString()
-            << QStringList{QStringLiteral("„s2“ hinzugefügt.")}
-            << QStringList{QStringLiteral("s2")};
+        QTest::newRow("one file") << QStringList{QStringLiteral("@/s2")} << QString()
+                                  << QStringList{QStringLiteral("„s2“ hinzugefügt.")}
+                                  << QStringList{QStringLiteral("s2")};
         QTest::newRow("a file and a web address")
             << QStringList{QStringLiteral("https://example.org/"), QStringLiteral("@/s3")}
             << QString() << QStringList{QStringLiteral("„s3“ hinzugefügt.")}

@@ -102,10 +102,10 @@ private Q_SLOTS:
             QStringLiteral("„two“ konnte nicht gestartet werden|")));
         QCOMPARE(launchedWhileAlertShown,
                  QStringList{QStringLiteral("file ") + path(QStringLiteral("one"))});
-        QCOMPARE(services.workspace.requests,
-                 QStringList({QStringLiteral("file ") + path(QStringLiteral("one")),
-                              QStringLiteral("application ")
-                                  + path(QStringLiteral("three.desktop"))}));
+        QCOMPARE(
+            services.workspace.requests,
+            QStringList({QStringLiteral("file ") + path(QStringLiteral("one")),
+                         QStringLiteral("application ") + path(QStringLiteral("three.desktop"))}));
 
         // The installed provider is the Services request of this application.
         QVERIFY(services.servicesMenu.provider);

@@ -41,8 +41,8 @@ private:
 void writeProgram(const QString &path, const QByteArray &script)
 {
     TestHome::writeFile(path, script);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                    | QFileDevice::ExeOwner);
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace
@@ -59,12 +59,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QStringList>("command"); // program name, then arguments
 
-        const QStringList all = {QStringLiteral("gnome-control-center"),
-                                 QStringLiteral("systemsettings"),
-                                 QStringLiteral("systemsettings5"),
-                                 QStringLiteral("cinnamon-settings"),
-                                 QStringLiteral("budgie-control-center"),
-                                 QStringLiteral("nm-connection-editor")};
+        const QStringList all = {
+            QStringLiteral("gnome-control-center"),  QStringLiteral("systemsettings"),
+            QStringLiteral("systemsettings5"),       QStringLiteral("cinnamon-settings"),
+            QStringLiteral("budgie-control-center"), QStringLiteral("nm-connection-editor")};
         const QStringList gnome = {QStringLiteral("gnome-control-center"),
                                    QStringLiteral("network")};
         const QStringList plasma = {QStringLiteral("systemsettings"),
@@ -85,14 +83,13 @@ private Q_SLOTS:
                               << QStringList{QStringLiteral("nm-connection-editor")};
         QTest::newRow("XFCE with another desktop's page")
             << "XFCE" << QStringList{QStringLiteral("gnome-control-center")} << "network" << gnome;
-        QTest::newRow("no desktop named") << "" << QStringList{QStringLiteral("cinnamon-settings")}
-                                          << "network"
-                                          << QStringList{QStringLiteral("cinnamon-settings"),
-                                                         QStringLiteral("network")};
+        QTest::newRow("no desktop named")
+            << "" << QStringList{QStringLiteral("cinnamon-settings")} << "network"
+            << QStringList{QStringLiteral("cinnamon-settings"), QStringLiteral("network")};
         QTest::newRow("nothing installed")
             << "GNOME" << QStringList() << "network" << QStringList();
-        QTest::newRow("time machine has no page") << "GNOME" << all << "timemachine"
-                                                  << QStringList();
+        QTest::newRow("time machine has no page")
+            << "GNOME" << all << "timemachine" << QStringList();
         QTest::newRow("unknown page") << "GNOME" << all << "bluetooth" << QStringList();
     }
 

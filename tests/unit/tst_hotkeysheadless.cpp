@@ -25,25 +25,25 @@ private Q_SLOTS:
 
         {
             const auto service = HotKeyService::createDefault();
-            QCOMPARE(log.lines, QStringList { line });
+            QCOMPARE(log.lines, QStringList{line});
             int fired = 0;
             service->onKeyUp(name, [&] { ++fired; });
-            service->setShortcut(KeyCombo { 0x28, 6144 }, name);
-            service->setShortcut(KeyCombo { 0x7A, 256 }, other);
-            service->setShortcut(KeyCombo { 0x31, 4096 }, other);
-            QCOMPARE(service->shortcut(name), (KeyCombo { 0x28, 6144 }));
-            QCOMPARE(service->shortcut(other), (KeyCombo { 0x31, 4096 }));
+            service->setShortcut(KeyCombo{0x28, 6144}, name);
+            service->setShortcut(KeyCombo{0x7A, 256}, other);
+            service->setShortcut(KeyCombo{0x31, 4096}, other);
+            QCOMPARE(service->shortcut(name), (KeyCombo{0x28, 6144}));
+            QCOMPARE(service->shortcut(other), (KeyCombo{0x31, 4096}));
             QCoreApplication::processEvents();
             QCOMPARE(fired, 0);
-            QCOMPARE(log.lines, QStringList { line });
+            QCOMPARE(log.lines, QStringList{line});
         }
 
         // The next launch answers the same values; a reset removes them for good.
         const auto next = HotKeyService::createDefault();
-        QCOMPARE(log.lines, (QStringList { line, line }));
-        QCOMPARE(next->shortcut(name), (KeyCombo { 0x28, 6144 }));
-        QCOMPARE(next->shortcut(other), (KeyCombo { 0x31, 4096 }));
-        next->reset({ name });
+        QCOMPARE(log.lines, (QStringList{line, line}));
+        QCOMPARE(next->shortcut(name), (KeyCombo{0x28, 6144}));
+        QCOMPARE(next->shortcut(other), (KeyCombo{0x31, 4096}));
+        next->reset({name});
         next->setShortcut(std::nullopt, other);
         QVERIFY(!next->shortcut(name));
         QVERIFY(!HotKeyService::createDefault()->shortcut(other));

@@ -39,12 +39,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("size");
         QTest::addColumn<QString>("key");
 
-        QTest::newRow("menu") << QStringLiteral("/usr/bin")
-                                                << 16.0 << QStringLiteral("/usr/bin#16.0");
-        QTest::newRow("panel") << QStringLiteral("/usr/bin")
-                                                 << 24.0 << QStringLiteral("/usr/bin#24.0");
-        QTest::newRow("widget") << QStringLiteral("/a b/c#d")
-                                                  << 128.0 << QStringLiteral("/a b/c#d#128.0");
+        QTest::newRow("menu") << QStringLiteral("/usr/bin") << 16.0
+                              << QStringLiteral("/usr/bin#16.0");
+        QTest::newRow("panel") << QStringLiteral("/usr/bin") << 24.0
+                               << QStringLiteral("/usr/bin#24.0");
+        QTest::newRow("widget") << QStringLiteral("/a b/c#d") << 128.0
+                                << QStringLiteral("/a b/c#d#128.0");
         QTest::newRow("fraction") << QStringLiteral("/x") << 16.5 << QStringLiteral("/x#16.5");
         QTest::newRow("empty path") << QString() << 16.0 << QStringLiteral("#16.0");
     }
@@ -71,15 +71,15 @@ private Q_SLOTS:
         const QIcon &again = IconCache::icon(path, 16);
         QCOMPARE(&again, &first);
         QCOMPARE(again.cacheKey(), first.cacheKey());
-        QCOMPARE(fileIcons.requests, QStringList { path });
+        QCOMPARE(fileIcons.requests, QStringList{path});
         QCOMPARE(IconCache::count(), before + 1);
 
         const QIcon &larger = IconCache::icon(path, 24);
         QVERIFY(&larger != &first);
-        QCOMPARE(fileIcons.requests, QStringList({ path, path }));
+        QCOMPARE(fileIcons.requests, QStringList({path, path}));
         QCOMPARE(IconCache::count(), before + 2);
-        QCOMPARE(first.availableSizes(), QList<QSize> { QSize(16, 16) });
-        QCOMPARE(larger.availableSizes(), QList<QSize> { QSize(24, 24) });
+        QCOMPARE(first.availableSizes(), QList<QSize>{QSize(16, 16)});
+        QCOMPARE(larger.availableSizes(), QList<QSize>{QSize(24, 24)});
         QCOMPARE(drawn(first, 16), themeIcon(QStringLiteral("text-x-generic"), 16));
         QCOMPARE(drawn(larger, 24), themeIcon(QStringLiteral("text-x-generic"), 24));
 
@@ -114,8 +114,8 @@ private Q_SLOTS:
         const QIcon &icon = IconCache::icon(path, side);
         QCOMPARE(&IconCache::icon(path, side), &icon);
         QVERIFY(fileIcons.requests.isEmpty());
-        const QImage expected
-            = drawn(Symbols::shared().icon(QStringLiteral("questionmark.app")), side);
+        const QImage expected =
+            drawn(Symbols::shared().icon(QStringLiteral("questionmark.app")), side);
         QCOMPARE(drawn(icon, side), expected);
         QCOMPARE(icon.pixmap(QSize(side, side), 1.0).size(), QSize(side, side));
     }
@@ -152,9 +152,8 @@ private Q_SLOTS:
         tiny.fill(Qt::red);
         QVERIFY(tiny.save(picture));
         const QString entry = home.home() + QStringLiteral("/tiny.desktop");
-        TestHome::writeFile(entry,
-                            "[Desktop Entry]\nType=Application\nName=Tiny\nExec=true\nIcon="
-                                + picture.toUtf8() + "\n");
+        TestHome::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Tiny\nExec=true\nIcon="
+                                       + picture.toUtf8() + "\n");
         const QImage image = drawn(IconCache::icon(entry, 64), 64);
         QCOMPARE(image.size(), QSize(64, 64));
         QCOMPARE(QColor(image.pixel(0, 0)), QColor(Qt::red));
@@ -169,24 +168,24 @@ private Q_SLOTS:
 
         const QByteArray entry = "[Desktop Entry]\nType=Application\nName=App\nExec=true\n";
         QTest::newRow("folder") << QStringLiteral("folder/") << QByteArray() << "folder";
-        QTest::newRow("text file") << QStringLiteral("a.txt")
-                                                     << QByteArray("x") << "text-x-generic";
+        QTest::newRow("text file")
+            << QStringLiteral("a.txt") << QByteArray("x") << "text-x-generic";
         QTest::newRow("archive") << QStringLiteral("a.tar.gz") << QByteArray("\x1f\x8b\x08\0", 4)
-                                                               << "package-x-generic";
+                                 << "package-x-generic";
         QTest::newRow("desktop entry, theme icon")
             << QStringLiteral("app.desktop") << entry + "Icon=utilities-terminal\n"
-                                             << "utilities-terminal";
+            << "utilities-terminal";
         QTest::newRow("desktop entry, icon with extension")
             << QStringLiteral("app.desktop") << entry + "Icon=utilities-terminal.png\n"
-                                             << "utilities-terminal";
+            << "utilities-terminal";
         QTest::newRow("desktop entry, unknown icon")
             << QStringLiteral("app.desktop") << entry + "Icon=no-such-icon-anywhere\n"
-                                             << "application-x-executable";
+            << "application-x-executable";
         QTest::newRow("desktop entry, no icon")
             << QStringLiteral("app.desktop") << entry << "application-x-executable";
         QTest::newRow("desktop entry, missing icon file")
             << QStringLiteral("app.desktop") << entry + "Icon=/no/such/icon.png\n"
-                                             << "application-x-executable";
+            << "application-x-executable";
     }
 
     // What the desktop shows for each kind of path, as a theme icon.

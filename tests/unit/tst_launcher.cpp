@@ -81,9 +81,9 @@ class TestLauncher : public QObject
 private Q_SLOTS:
     void interpreterIsZshWhenPresent()
     {
-        QCOMPARE(Defaults::scriptInterpreter(),
-                 QFileInfo::exists(QStringLiteral("/bin/zsh")) ? QStringLiteral("/bin/zsh")
-                                                               : QStringLiteral("/bin/bash"));
+        QCOMPARE(Defaults::scriptInterpreter(), QFileInfo::exists(QStringLiteral("/bin/zsh"))
+                                                    ? QStringLiteral("/bin/zsh")
+                                                    : QStringLiteral("/bin/bash"));
     }
 
     // The script as the terminal received it, and what running it did.
@@ -105,19 +105,24 @@ private Q_SLOTS:
             << QString() << QString() << QString() << head + "clear\n" + tail << QString()
             << QByteArray();
         QTest::newRow("tilde folder")
-            << "work" << "~/work" << "touch marker"
-            << head + "cd '@HOME@/work' || exit 1\nclear\ntouch marker\n" + tail << "work/marker"
-            << QByteArray();
-        QTest::newRow("bare tilde") << QString() << "~" << "pwd > where"
-                                    << head + "cd '@HOME@' || exit 1\nclear\npwd > where\n" + tail
-                                    << "where" << QByteArray("@HOME@\n");
+            << "work"
+            << "~/work"
+            << "touch marker" << head + "cd '@HOME@/work' || exit 1\nclear\ntouch marker\n" + tail
+            << "work/marker" << QByteArray();
+        QTest::newRow("bare tilde")
+            << QString() << "~"
+            << "pwd > where" << head + "cd '@HOME@' || exit 1\nclear\npwd > where\n" + tail
+            << "where" << QByteArray("@HOME@\n");
         QTest::newRow("absolute folder with blanks")
-            << "a b" << "@HOME@/a b" << "pwd > where"
-            << head + "cd '@HOME@/a b' || exit 1\nclear\npwd > where\n" + tail << "a b/where"
-            << QByteArray("@HOME@/a b\n");
-        QTest::newRow("blank command") << "work" << "~/work" << " \t\n  \r\n "
-                                       << head + "cd '@HOME@/work' || exit 1\nclear\n" + tail
-                                       << QString() << QByteArray();
+            << "a b"
+            << "@HOME@/a b"
+            << "pwd > where" << head + "cd '@HOME@/a b' || exit 1\nclear\npwd > where\n" + tail
+            << "a b/where" << QByteArray("@HOME@/a b\n");
+        QTest::newRow("blank command")
+            << "work"
+            << "~/work"
+            << " \t\n  \r\n " << head + "cd '@HOME@/work' || exit 1\nclear\n" + tail << QString()
+            << QByteArray();
         QTest::newRow("lines of a command")
             << QString() << QString() << "echo one > lines\necho two >> lines"
             << head + "clear\necho one > lines\necho two >> lines\n" + tail << "lines"
@@ -126,24 +131,30 @@ private Q_SLOTS:
             << QString() << QString() << "   \techo kept > lead\n"
             << head + "clear\n   \techo kept > lead\n\n" + tail << "lead" << QByteArray("kept\n");
         QTest::newRow("folder with a quote")
-            << "it's here" << "~/it's here" << "touch marker"
+            << "it's here"
+            << "~/it's here"
+            << "touch marker"
             << head + "cd '@HOME@/it'\\''s here' || exit 1\nclear\ntouch marker\n" + tail
             << "it's here/marker" << QByteArray();
         QTest::newRow("folder that tries to break out")
-            << "x'; touch pwned; '" << "~/x'; touch pwned; '" << "touch marker"
+            << "x'; touch pwned; '"
+            << "~/x'; touch pwned; '"
+            << "touch marker"
             << head + "cd '@HOME@/x'\\''; touch pwned; '\\''' || exit 1\nclear\ntouch marker\n"
                    + tail
             << "x'; touch pwned; '/marker" << QByteArray();
         QTest::newRow("folder with substitutions and a line break")
             << "$(touch pwned) `touch pwned2`\n;touch pwned3"
-            << "~/$(touch pwned) `touch pwned2`\n;touch pwned3" << "touch marker"
+            << "~/$(touch pwned) `touch pwned2`\n;touch pwned3"
+            << "touch marker"
             << head
                    + "cd '@HOME@/$(touch pwned) `touch pwned2`\n;touch pwned3' || exit 1\nclear\n"
                      "touch marker\n"
                    + tail
             << "$(touch pwned) `touch pwned2`\n;touch pwned3/marker" << QByteArray();
         QTest::newRow("command with quotes, substitutions and umlauts")
-            << "Öl" << "~/Öl"
+            << "Öl"
+            << "~/Öl"
             << "printf '%s|' \"$(echo a  b)\" `echo c` 'ü €' \"it's\" > out"
             << head
                    + "cd '@HOME@/Öl' || exit 1\nclear\n"
@@ -236,9 +247,8 @@ private Q_SLOTS:
         const auto app = LaunchKind::Application;
         const auto file = LaunchKind::File;
         const auto term = LaunchKind::Terminal;
-        QTest::newRow("application missing")
-            << app << "@HOME@/Gone.desktop" << QString()
-            << "Programm nicht gefunden:\n@HOME@/Gone.desktop";
+        QTest::newRow("application missing") << app << "@HOME@/Gone.desktop" << QString()
+                                             << "Programm nicht gefunden:\n@HOME@/Gone.desktop";
         QTest::newRow("application path with a tilde is taken as it is")
             << app << "~/notes.txt" << QString() << "Programm nicht gefunden:\n~/notes.txt";
         QTest::newRow("application path empty")
@@ -252,13 +262,17 @@ private Q_SLOTS:
             << term << "@HOME@/no-terminal" << QString()
             << "Terminal-Programm nicht gefunden:\n@HOME@/no-terminal";
         QTest::newRow("terminal checked before the folder")
-            << term << "@HOME@/no-terminal" << "~/nowhere"
+            << term << "@HOME@/no-terminal"
+            << "~/nowhere"
             << "Terminal-Programm nicht gefunden:\n@HOME@/no-terminal";
-        QTest::newRow("folder missing")
-            << term << "@TERMINAL@" << "~/nowhere" << "Ordner nicht gefunden:\n@HOME@/nowhere";
-        QTest::newRow("folder is a file") << term << "@TERMINAL@" << "~/notes.txt"
+        QTest::newRow("folder missing") << term << "@TERMINAL@"
+                                        << "~/nowhere"
+                                        << "Ordner nicht gefunden:\n@HOME@/nowhere";
+        QTest::newRow("folder is a file") << term << "@TERMINAL@"
+                                          << "~/notes.txt"
                                           << "Ordner nicht gefunden:\n@HOME@/notes.txt";
-        QTest::newRow("folder is a dangling link") << term << "@TERMINAL@" << "@HOME@/dangling"
+        QTest::newRow("folder is a dangling link") << term << "@TERMINAL@"
+                                                   << "@HOME@/dangling"
                                                    << "Ordner nicht gefunden:\n@HOME@/dangling";
     }
 

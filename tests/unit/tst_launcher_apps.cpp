@@ -30,8 +30,8 @@ struct Fixture
     QString expand(QString text) const
     {
         return text.replace(QStringLiteral("@APPS@"), apps())
-                                .replace(QStringLiteral("@HOME@"), home.home())
-                                             .replace(QStringLiteral("@BIN@"), programs.binDir());
+            .replace(QStringLiteral("@HOME@"), home.home())
+            .replace(QStringLiteral("@BIN@"), programs.binDir());
     }
     // Writes `content` as the file `name` in the applications folder; returns its path.
     QString writeApp(const QString &name, const QString &content, bool executable)
@@ -153,8 +153,10 @@ private Q_SLOTS:
             << false << "Keine ausführbare Datei:\n@APPS@/run-me";
         QTest::newRow("a folder") << "Folder.AppImage" << QString() << false
                                   << "Keine ausführbare Datei:\n@APPS@/Folder.AppImage";
-        QTest::newRow("program the system cannot run")
-            << "garbage" << "\x7f" "ELF garbage" << true << "@APPS@/garbage:\n";
+        QTest::newRow("program the system cannot run") << "garbage"
+                                                       << "\x7f"
+                                                          "ELF garbage"
+                                                       << true << "@APPS@/garbage:\n";
     }
 
     void applicationCannotStart()
@@ -202,10 +204,10 @@ private Q_SLOTS:
     // How each terminal is told to run the script, as the terminal itself received it.
     void terminalArguments_data()
     {
-        QTest::addColumn<QString>("program"); // name the stand-in terminal is installed as
-        QTest::addColumn<QString>("link"); // a link to it that the entry names; empty: none
+        QTest::addColumn<QString>("program");     // name the stand-in terminal is installed as
+        QTest::addColumn<QString>("link");        // a link to it that the entry names; empty: none
         QTest::addColumn<QString>("desktopExec"); // a desktop entry the entry names; empty: none
-        QTest::addColumn<QStringList>("argv"); // @SCRIPT@ for the script's path
+        QTest::addColumn<QStringList>("argv");    // @SCRIPT@ for the script's path
 
         QTest::newRow("xterm") << "xterm" << QString() << QString()
                                << QStringList{"xterm", "-e", "@SCRIPT@"};
@@ -262,9 +264,8 @@ private Q_SLOTS:
     void terminalDesktopEntryWithoutProgram()
     {
         Fixture f;
-        const QString terminal
-            = f.writeApp(QStringLiteral("terminal.desktop"),
-                                        entry(QStringLiteral("Exec=zandrit-no-term\n")), false);
+        const QString terminal = f.writeApp(QStringLiteral("terminal.desktop"),
+                                            entry(QStringLiteral("Exec=zandrit-no-term\n")), false);
 
         Launcher::run(item(LaunchKind::Terminal, terminal));
 
@@ -273,7 +274,7 @@ private Q_SLOTS:
                  QStringLiteral("„Tool“ konnte nicht gestartet werden|"
                                 "Programm nicht gefunden:\nzandrit-no-term"));
         QCOMPARE(QDir(f.home.tempDir() + QStringLiteral("/Zandrit")).entryList(QDir::Files).size(),
-                      1);
+                 1);
     }
 };
 

@@ -19,13 +19,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QStringList>("arguments");
 
-        const QString s
-            = QStringLiteral("/tmp/Zandrit/0A1B2C3D-0000-4000-8000-00000000000F.command");
+        const QString s =
+            QStringLiteral("/tmp/Zandrit/0A1B2C3D-0000-4000-8000-00000000000F.command");
         const QString blanks = QStringLiteral("/tmp/my temp/Zandrit/A.command");
         const QString quote = QStringLiteral("/tmp/it's/A.command");
 
-        QTest::newRow("x-terminal-emulator")
-            << "x-terminal-emulator" << s << QStringList{"-e", s};
+        QTest::newRow("x-terminal-emulator") << "x-terminal-emulator" << s << QStringList{"-e", s};
         QTest::newRow("xterm") << "xterm" << s << QStringList{"-e", s};
         QTest::newRow("konsole") << "konsole" << s << QStringList{"-e", s};
         QTest::newRow("alacritty") << "alacritty" << s << QStringList{"-e", s};
@@ -39,8 +38,7 @@ private Q_SLOTS:
         QTest::newRow("foot") << "foot" << s << QStringList{s};
         QTest::newRow("wezterm") << "wezterm" << s << QStringList{"start", "--", s};
         // Their -e splits its value at blanks; -x passes the program on as it is.
-        QTest::newRow("xfce4-terminal")
-            << "xfce4-terminal" << blanks << QStringList{"-x", blanks};
+        QTest::newRow("xfce4-terminal") << "xfce4-terminal" << blanks << QStringList{"-x", blanks};
         QTest::newRow("mate-terminal") << "mate-terminal" << blanks << QStringList{"-x", blanks};
         QTest::newRow("terminator") << "terminator" << blanks << QStringList{"-x", blanks};
         // They split what follows -e like a shell: a path that needs it arrives quoted.
@@ -56,8 +54,7 @@ private Q_SLOTS:
             << "xterm" << blanks << QStringList{"-e", blanks};
         QTest::newRow("program named with its folder")
             << "/usr/bin/gnome-terminal" << s << QStringList{"--", s};
-        QTest::newRow("unknown terminal gets -e")
-            << "cool-retro-term" << s << QStringList{"-e", s};
+        QTest::newRow("unknown terminal gets -e") << "cool-retro-term" << s << QStringList{"-e", s};
         QTest::newRow("a name is matched whole") << "xterm-wrapper" << s << QStringList{"-e", s};
     }
 

@@ -35,8 +35,9 @@ private Q_SLOTS:
                             "Exec=\"/opt/zandrit/bin/zandrit\"\n"));
         // Registering again keeps one entry.
         QCOMPARE(item->registerItem(), QString());
-        QCOMPARE(QDir(
-            home.configHome() + QStringLiteral("/autostart")).entryList(QDir::Files).size(), 1);
+        QCOMPARE(
+            QDir(home.configHome() + QStringLiteral("/autostart")).entryList(QDir::Files).size(),
+            1);
 
         QCOMPARE(item->unregisterItem(), QString());
         QVERIFY(!QFileInfo::exists(entryPath(home)));
@@ -51,7 +52,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("line");
 
         QTest::newRow("blank") << QStringLiteral("/home/a b/zandrit")
-                                                 << QByteArray("Exec=\"/home/a b/zandrit\"");
+                               << QByteArray("Exec=\"/home/a b/zandrit\"");
         QTest::newRow("percent is no field code")
             << QStringLiteral("/x/50%/zandrit") << QByteArray("Exec=\"/x/50%%/zandrit\"");
         // Inside quotes ", `, $ and \ are escaped; the key file then doubles each backslash.
@@ -111,11 +112,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("blocker");
         QTest::addColumn<QString>("mentioned");
 
-        QTest::newRow("autostart is a file") << QStringLiteral("autostart")
-                                                               << QStringLiteral("/autostart");
+        QTest::newRow("autostart is a file")
+            << QStringLiteral("autostart") << QStringLiteral("/autostart");
         QTest::newRow("entry is a folder")
             << QStringLiteral("autostart/de.zandrit.Zandrit.desktop/x")
-                              << QStringLiteral("de.zandrit.Zandrit.desktop");
+            << QStringLiteral("de.zandrit.Zandrit.desktop");
     }
 
     // Registration that cannot write reports why and leaves the item off.

@@ -31,8 +31,8 @@ struct Fixture
     RecordingAlerts alerts;
     RecordingWorkspace workspace;
     StoredHotKeys hotKeys;
-    ScopedService<HotKeyService> hotKeyScope { &hotKeys };
-    Store store { Store::defaultFilePath() };
+    ScopedService<HotKeyService> hotKeyScope{&hotKeys};
+    Store store{Store::defaultFilePath()};
     QStringList opened;
 
     std::unique_ptr<MenuContent> makeMenu()
@@ -90,12 +90,12 @@ QStringList describe(const QMenu &menu)
 
 const QStringList fixedTail = {
     QStringLiteral("---"),
-        QStringLiteral("Einträge bearbeiten …  Ctrl+,"),
-            QStringLiteral("[ ] Beim Anmelden starten"),
-                           QStringLiteral("---"),
-                                          QStringLiteral("Über Zandrit"),
-                                                         QStringLiteral("Beenden  Ctrl+Q"),
-                                          };
+    QStringLiteral("Einträge bearbeiten …  Ctrl+,"),
+    QStringLiteral("[ ] Beim Anmelden starten"),
+    QStringLiteral("---"),
+    QStringLiteral("Über Zandrit"),
+    QStringLiteral("Beenden  Ctrl+Q"),
+};
 
 QAction *actionNamed(const QMenu &menu, const QString &text)
 {
@@ -129,48 +129,43 @@ private Q_SLOTS:
         const ItemGroup gone = group(QStringLiteral("Gelöscht"));
 
         QTest::newRow("empty store")
-            << Arrangement { {}, {} } << QStringList { QStringLiteral("(Noch keine Einträge)")};
+            << Arrangement{{}, {}} << QStringList{QStringLiteral("(Noch keine Einträge)")};
         QTest::newRow("empty store with groups")
-            << Arrangement { { work, empty }, {} }
-            << QStringList { QStringLiteral("(Noch keine Einträge)")};
-        QTest::newRow("ungrouped only") << Arrangement { {}, { entry("b"), entry("a") } }
-                                        << QStringList { QStringLiteral("b"), QStringLiteral("a")};
+            << Arrangement{{work, empty}, {}}
+            << QStringList{QStringLiteral("(Noch keine Einträge)")};
+        QTest::newRow("ungrouped only") << Arrangement{{}, {entry("b"), entry("a")}}
+                                        << QStringList{QStringLiteral("b"), QStringLiteral("a")};
         // Sections follow the group order, members the entry order.
         QTest::newRow("all grouped")
-            << Arrangement { { work, home },
-                             { entry("h1", home), entry("w1", work), entry("h2", home) } }
-            << QStringList { QStringLiteral("# Arbeit"),
-                   QStringLiteral("w1"),
-                                  QStringLiteral("# Zuhause"),
-                                                 QStringLiteral("h1"), QStringLiteral("h2")};
+            << Arrangement{{work, home}, {entry("h1", home), entry("w1", work), entry("h2", home)}}
+            << QStringList{QStringLiteral("# Arbeit"), QStringLiteral("w1"),
+                           QStringLiteral("# Zuhause"), QStringLiteral("h1"), QStringLiteral("h2")};
         QTest::newRow("ungrouped first")
-            << Arrangement { { work }, { entry("w1", work), entry("free") } }
-            << QStringList { QStringLiteral("free"),
-                                            QStringLiteral("# Arbeit"), QStringLiteral("w1")};
+            << Arrangement{{work}, {entry("w1", work), entry("free")}}
+            << QStringList{QStringLiteral("free"), QStringLiteral("# Arbeit"),
+                           QStringLiteral("w1")};
         QTest::newRow("entry of a deleted group")
-            << Arrangement { { work }, { entry("w1", work), entry("orphan", gone), entry("free") } }
-            << QStringList { QStringLiteral("orphan"),
-                   QStringLiteral("free"), QStringLiteral("# Arbeit"), QStringLiteral("w1")};
+            << Arrangement{{work}, {entry("w1", work), entry("orphan", gone), entry("free")}}
+            << QStringList{QStringLiteral("orphan"), QStringLiteral("free"),
+                           QStringLiteral("# Arbeit"), QStringLiteral("w1")};
         QTest::newRow("empty group has no header")
-            << Arrangement { { empty, work, home }, { entry("w1", work) } }
-            << QStringList { QStringLiteral("# Arbeit"), QStringLiteral("w1")};
+            << Arrangement{{empty, work, home}, {entry("w1", work)}}
+            << QStringList{QStringLiteral("# Arbeit"), QStringLiteral("w1")};
         // Names are shown as they are: "&" stays a character and never becomes a mnemonic.
-        QTest::newRow("ampersands") << Arrangement {
-            { group(QStringLiteral("R&D")) }, { entry("Tom & Jerry"), entry("&Start") }
-            }
-            << QStringList { QStringLiteral("Tom && Jerry"), QStringLiteral("&&Start")};
-        QTest::newRow("ampersand in a group") << Arrangement {
-            { [] {
+        QTest::newRow("ampersands")
+            << Arrangement{{group(QStringLiteral("R&D"))}, {entry("Tom & Jerry"), entry("&Start")}}
+            << QStringList{QStringLiteral("Tom && Jerry"), QStringLiteral("&&Start")};
+        QTest::newRow("ampersand in a group") << Arrangement{
+            {[] {
                 ItemGroup g = group(QStringLiteral("R&D"));
                 g.id = QUuid(QStringLiteral("{11111111-1111-1111-1111-111111111111}"));
                 return g;
-            }() },
-            { [] {
+            }()},
+            {[] {
                 LaunchItem item = entry("lab");
                 item.groupID = QUuid(QStringLiteral("{11111111-1111-1111-1111-111111111111}"));
                 return item;
-            }() }
-        } << QStringList { QStringLiteral("# R&D"), QStringLiteral("lab")};
+            }()}} << QStringList{QStringLiteral("# R&D"), QStringLiteral("lab")};
     }
 
     void items()
@@ -195,19 +190,13 @@ private Q_SLOTS:
         QTest::newRow("no branch") << "Web" << none << QString() << "Web";
         QTest::newRow("summary without branch is not shown")
             << "Web" << none << QStringLiteral("●3") << "Web";
-        QTest::newRow("branch") << "Web"
-                                << std::optional<QString>(QStringLiteral("main"))
-                                                          << QString()
-                                                          << QStringLiteral("Web  ⎇ main");
+        QTest::newRow("branch") << "Web" << std::optional<QString>(QStringLiteral("main"))
+                                << QString() << QStringLiteral("Web  ⎇ main");
         QTest::newRow("branch and summary")
-            << "Web"
-            << std::optional<QString>(QStringLiteral("main"))
-                                      << QStringLiteral("●3 ↓2")
-                                                        << QStringLiteral("Web  ⎇ main ●3 ↓2");
-        QTest::newRow("empty name")
-            << ""
-            << std::optional<QString>(QStringLiteral("dev"))
-                                      << QString() << QStringLiteral("  ⎇ dev");
+            << "Web" << std::optional<QString>(QStringLiteral("main")) << QStringLiteral("●3 ↓2")
+            << QStringLiteral("Web  ⎇ main ●3 ↓2");
+        QTest::newRow("empty name") << "" << std::optional<QString>(QStringLiteral("dev"))
+                                    << QString() << QStringLiteral("  ⎇ dev");
     }
 
     void rowTitle()
@@ -230,7 +219,7 @@ private Q_SLOTS:
         LaunchItem folder = entry(QStringLiteral("icons"));
         LaunchItem sameFolder = entry(QStringLiteral("icons"));
         sameFolder.name = QStringLiteral("icons again");
-        f.store.setItems({ terminal, missing, folder, sameFolder });
+        f.store.setItems({terminal, missing, folder, sameFolder});
         const auto content = f.makeMenu();
 
         const QList<QAction *> actions = content->menu()->actions();
@@ -251,12 +240,12 @@ private Q_SLOTS:
         TestHome::writeFile(file, "plan");
         LaunchItem item = entry(QStringLiteral("Plan"));
         item.filePath = file;
-        f.store.setItems({ entry(QStringLiteral("first")), item });
+        f.store.setItems({entry(QStringLiteral("first")), item});
         const auto content = f.makeMenu();
         QAction *row = content->menu()->actions().at(1);
         QCOMPARE(row->text(), QStringLiteral("Plan"));
         row->trigger();
-        QCOMPARE(f.workspace.requests, QStringList { QStringLiteral("file ") + file });
+        QCOMPARE(f.workspace.requests, QStringList{QStringLiteral("file ") + file});
         QVERIFY(f.alerts.shown.isEmpty());
     }
 
@@ -267,9 +256,8 @@ private Q_SLOTS:
         actionNamed(*content->menu(), QStringLiteral("Einträge bearbeiten …"))->trigger();
         actionNamed(*content->menu(), QStringLiteral("Über Zandrit"))->trigger();
         actionNamed(*content->menu(), QStringLiteral("Einträge bearbeiten …"))->trigger();
-        QCOMPARE(f.opened,
-                 QStringList({ QStringLiteral("editor"),
-                                              QStringLiteral("about"), QStringLiteral("editor")}));
+        QCOMPARE(f.opened, QStringList({QStringLiteral("editor"), QStringLiteral("about"),
+                                        QStringLiteral("editor")}));
     }
 
     void shortcutsWhileOpen_data()
@@ -278,8 +266,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("opened");
         QTest::addColumn<bool>("quits");
 
-        QTest::newRow("Ctrl+,") << int(Qt::Key_Comma)
-                                << QStringList { QStringLiteral("editor")} << false;
+        QTest::newRow("Ctrl+,") << int(Qt::Key_Comma) << QStringList{QStringLiteral("editor")}
+                                << false;
         QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << QStringList() << true;
         QTest::newRow("Ctrl+X chooses nothing") << int(Qt::Key_X) << QStringList() << false;
     }
@@ -316,14 +304,14 @@ private Q_SLOTS:
         const auto content = f.makeMenu();
         QCOMPARE(describe(*content->menu()).first(), QStringLiteral("(Noch keine Einträge)"));
 
-        f.store.setItems({ entry(QStringLiteral("one")) });
-        QCOMPARE(describe(*content->menu()), QStringList { QStringLiteral("one")} + fixedTail);
+        f.store.setItems({entry(QStringLiteral("one"))});
+        QCOMPARE(describe(*content->menu()), QStringList{QStringLiteral("one")} + fixedTail);
 
         const ItemGroup work = group(QStringLiteral("Arbeit"));
-        f.store.setGroups({ work });
-        f.store.setItems({ entry(QStringLiteral("one"), work) });
+        f.store.setGroups({work});
+        f.store.setItems({entry(QStringLiteral("one"), work)});
         QCOMPARE(describe(*content->menu()),
-                 QStringList({ QStringLiteral("# Arbeit"), QStringLiteral("one")}) + fixedTail);
+                 QStringList({QStringLiteral("# Arbeit"), QStringLiteral("one")}) + fixedTail);
 
         QAction *before = content->menu()->actions().at(1);
         f.store.branchesDidChange();
@@ -337,12 +325,12 @@ private Q_SLOTS:
         Fixture f;
         m_login->enabled = true;
         const auto content = f.makeMenu();
-        QCOMPARE(m_login->calls, QStringList { QStringLiteral("isEnabled")});
+        QCOMPARE(m_login->calls, QStringList{QStringLiteral("isEnabled")});
         QVERIFY(describe(*content->menu()).contains(QStringLiteral("[x] Beim Anmelden starten")));
 
         m_login->enabled = false; // changed elsewhere: not noticed
-        f.store.setItems({ entry(QStringLiteral("one")) });
-        QCOMPARE(m_login->calls, QStringList { QStringLiteral("isEnabled")});
+        f.store.setItems({entry(QStringLiteral("one"))});
+        QCOMPARE(m_login->calls, QStringList{QStringLiteral("isEnabled")});
         QVERIFY(content->launchAtLogin());
         QVERIFY(describe(*content->menu()).contains(QStringLiteral("[x] Beim Anmelden starten")));
     }
@@ -354,10 +342,12 @@ private Q_SLOTS:
 
         QTest::newRow("register fails")
             << false
-            << QStringList { QStringLiteral("isEnabled"), QStringLiteral("register"), QStringLiteral("isEnabled")};
+            << QStringList{QStringLiteral("isEnabled"), QStringLiteral("register"),
+                           QStringLiteral("isEnabled")};
         QTest::newRow("unregister fails")
             << true
-            << QStringList { QStringLiteral("isEnabled"), QStringLiteral("unregister"), QStringLiteral("isEnabled")};
+            << QStringList{QStringLiteral("isEnabled"), QStringLiteral("unregister"),
+                           QStringLiteral("isEnabled")};
     }
 
     // A failed change logs one plain line and puts the toggle back to the real state.
@@ -372,9 +362,7 @@ private Q_SLOTS:
         QAction *toggle = actionNamed(*content->menu(), QStringLiteral("Beim Anmelden starten"));
         toggle->trigger();
         QCOMPARE(m_login->calls, calls);
-        QCOMPARE(f.log.lines,
-                 QStringList {
-                     QStringLiteral(
+        QCOMPARE(f.log.lines, QStringList{QStringLiteral(
                                   "Zandrit: Login-Item fehlgeschlagen: 100% %s %n kaputt")});
         QCOMPARE(toggle->isChecked(), enabled);
         QCOMPARE(content->launchAtLogin(), enabled);
@@ -387,8 +375,8 @@ private Q_SLOTS:
         Fixture f;
         const auto loginItem = LoginItem::createForProgram(QStringLiteral("/usr/bin/zandrit"));
         ScopedService<LoginItem> scope(loginItem.get());
-        const QString entryPath
-            = f.home.configHome() + QStringLiteral("/autostart/de.zandrit.Zandrit.desktop");
+        const QString entryPath =
+            f.home.configHome() + QStringLiteral("/autostart/de.zandrit.Zandrit.desktop");
         const auto content = f.makeMenu();
         QAction *toggle = actionNamed(*content->menu(), QStringLiteral("Beim Anmelden starten"));
         QVERIFY(!toggle->isChecked());
@@ -416,8 +404,8 @@ private Q_SLOTS:
         toggle->trigger();
         QCOMPARE(f.log.lines.size(), 1);
         QVERIFY2(f.log.lines.first().startsWith(
-            QStringLiteral("Zandrit: Login-Item fehlgeschlagen: Der Ordner „")),
-            qPrintable(f.log.lines.first()));
+                     QStringLiteral("Zandrit: Login-Item fehlgeschlagen: Der Ordner „")),
+                 qPrintable(f.log.lines.first()));
         QVERIFY(!toggle->isChecked());
         QVERIFY(!content->launchAtLogin());
     }
@@ -448,15 +436,15 @@ private Q_SLOTS:
         shell.terminalAppPath = QStringLiteral("/usr/bin/env");
         LaunchItem site = entry(QStringLiteral("Web"), work);
         site.filePath = f.home.home();
-        f.store.setGroups({ empty, work });
+        f.store.setGroups({empty, work});
         f.store.setItems(
-            { shell, entry(QStringLiteral("Fehlt")), site, entry(QStringLiteral("doc"), work) });
+            {shell, entry(QStringLiteral("Fehlt")), site, entry(QStringLiteral("doc"), work)});
         const auto content = f.makeMenu();
         QMenu *menu = content->menu();
         menu->popup(QPoint(0, 0));
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         const QString path = qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath())
-            + QStringLiteral("/menu-offscreen.png");
+                             + QStringLiteral("/menu-offscreen.png");
         QVERIFY(menu->grab().save(path));
         menu->hide();
     }

@@ -28,8 +28,8 @@ struct Fixture
     CapturingLog log;
     RecordingLoginItem login;
     StoredHotKeys hotKeys;
-    ScopedService<HotKeyService> hotKeyScope { &hotKeys };
-    Store store { Store::defaultFilePath() };
+    ScopedService<HotKeyService> hotKeyScope{&hotKeys};
+    Store store{Store::defaultFilePath()};
 };
 
 } // namespace
@@ -45,7 +45,7 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         Scenes scenes(f.store);
-        QCOMPARE(f.log.lines, QStringList { noTrayLine });
+        QCOMPARE(f.log.lines, QStringList{noTrayLine});
         QCOMPARE(scenes.trayIcon().toolTip(), QStringLiteral("Zandrit"));
         QVERIFY(!scenes.trayIcon().icon().isNull());
         QCOMPARE(scenes.trayIcon().contextMenu(), scenes.menuContent().menu());
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(!scenes.window(QStringLiteral("editor")));
         QVERIFY(!scenes.window(QStringLiteral("about")));
         // Later changes do not log again.
-        f.store.setItems({ LaunchItem() });
+        f.store.setItems({LaunchItem()});
         QCOMPARE(f.log.lines.size(), 1);
     }
 
@@ -64,10 +64,10 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
 
         QTest::newRow("editor") << QStringLiteral("editor") << QStringLiteral("Aufrufe bearbeiten")
-                                                                              << QSize(760, 480);
+                                << QSize(760, 480);
         // An empty size: the window takes the size of its content.
         QTest::newRow("about") << QStringLiteral("about") << QStringLiteral("Über Zandrit")
-                                                                            << QSize();
+                               << QSize();
     }
 
     // A window is made on first open, raised (not made again) on the next, gone when closed.
@@ -118,8 +118,8 @@ private Q_SLOTS:
         Fixture f;
         Scenes scenes(f.store);
         for (const auto &[text, id] :
-             { std::pair { QStringLiteral("Einträge bearbeiten …"), QStringLiteral("editor")},
-                           std::pair { QStringLiteral("Über Zandrit"), QStringLiteral("about")} }) {
+             {std::pair{QStringLiteral("Einträge bearbeiten …"), QStringLiteral("editor")},
+              std::pair{QStringLiteral("Über Zandrit"), QStringLiteral("about")}}) {
             for (QAction *action : scenes.menuContent().menu()->actions()) {
                 if (action->text() == text)
                     action->trigger();

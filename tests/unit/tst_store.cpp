@@ -33,7 +33,8 @@ struct Fixture
     QString folder() const { return QFileInfo(storePath()).absolutePath(); }
     QStringList folderEntries() const
     {
-        return QDir(folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                                        QDir::Name);
     }
 };
 
@@ -71,27 +72,27 @@ private Q_SLOTS:
         QTest::addColumn<bool>("v1Backup");
         QTest::addColumn<bool>("setAside");
 
-        QTest::newRow("layout 2")
-            << QByteArray(R"({"version":2,"groups":[],"items":[{"name":"A","groupID":null}]})") << 1
-            << false << false;
+        QTest::newRow("layout 2") << QByteArray(
+            R"({"version":2,"groups":[],"items":[{"name":"A","groupID":null}]})")
+                                  << 1 << false << false;
         QTest::newRow("layout 1") << QByteArray(R"([{"name":"A"},{"name":"B"}])") << 2 << true
                                   << false;
         QTest::newRow("empty array") << QByteArray("[]") << 0 << true << false;
-        QTest::newRow("version 7") << QByteArray(R"({"version":7,"groups":[],"items":[{}]})") << 1
-                                   << false << false;
+        QTest::newRow("version 7")
+            << QByteArray(R"({"version":7,"groups":[],"items":[{}]})") << 1 << false << false;
         QTest::newRow("version text")
             << QByteArray(R"({"version":"2","groups":[],"items":[{}]})") << 0 << false << true;
         QTest::newRow("fourth kind")
             << QByteArray(R"({"version":2,"groups":[],"items":[{"kind":"App"}]})") << 0 << false
             << true;
-        QTest::newRow("group without symbol")
-            << QByteArray(R"({"version":2,"groups":[{"id":"11111111-2222-3333-4444-555555555555","name":"G"}],"items":[]})")
-            << 0 << false << true;
+        QTest::newRow("group without symbol") << QByteArray(
+            R"({"version":2,"groups":[{"id":"11111111-2222-3333-4444-555555555555","name":"G"}],"items":[]})")
+                                              << 0 << false << true;
         QTest::newRow("shortcut without modifiers")
             << QByteArray(R"({"version":2,"groups":[],"items":[{"shortcut":{"carbonKeyCode":1}}]})")
             << 0 << false << true;
-        QTest::newRow("truncated") << QByteArray("{\"version\":2,\"groups\":[],\"it") << 0 << false
-                                   << true;
+        QTest::newRow("truncated")
+            << QByteArray("{\"version\":2,\"groups\":[],\"it") << 0 << false << true;
         QTest::newRow("not UTF-8") << QByteArray("[{\"name\":\"\xff\xfe\"}]") << 0 << false << true;
     }
 
@@ -117,7 +118,8 @@ private Q_SLOTS:
         if (v1Backup)
             QCOMPARE(TestHome::readFile(backup), document);
 
-        const QStringList aside = QDir(f.folder()).entryList({QStringLiteral("items.json.corrupt-*")});
+        const QStringList aside =
+            QDir(f.folder()).entryList({QStringLiteral("items.json.corrupt-*")});
         QCOMPARE(aside.size(), setAside ? 1 : 0);
         if (setAside) {
             QCOMPARE(TestHome::readFile(f.folder() + QLatin1Char('/') + aside.first()), document);
@@ -135,21 +137,28 @@ private Q_SLOTS:
         TestHome::writeFile(f.storePath(), R"([{"name":"new"}])");
         Store store(f.storePath());
         QCOMPARE(store.items().size(), 1);
-        QCOMPARE(TestHome::readFile(f.storePath() + QStringLiteral(".v1.bak")), QByteArray("old copy"));
+        QCOMPARE(TestHome::readFile(f.storePath() + QStringLiteral(".v1.bak")),
+                 QByteArray("old copy"));
     }
 
     void setAsideNeverReplacesACopy()
     {
         Fixture f;
         TestHome::writeFile(f.storePath(), "broken one");
-        { Store store(f.storePath()); }
+        {
+            Store store(f.storePath());
+        }
         TestHome::writeFile(f.storePath(), "broken two");
-        { Store store(f.storePath()); }
+        {
+            Store store(f.storePath());
+        }
         QStringList contents;
-        for (const QString &name : QDir(f.folder()).entryList({QStringLiteral("items.json.corrupt-*")}))
+        for (const QString &name :
+             QDir(f.folder()).entryList({QStringLiteral("items.json.corrupt-*")}))
             contents << QString::fromUtf8(TestHome::readFile(f.folder() + QLatin1Char('/') + name));
         contents.sort();
-        QCOMPARE(contents, (QStringList{QStringLiteral("broken one"), QStringLiteral("broken two")}));
+        QCOMPARE(contents,
+                 (QStringList{QStringLiteral("broken one"), QStringLiteral("broken two")}));
     }
 
     // An unreadable store that cannot even be copied is left alone rather than overwritten.
@@ -162,7 +171,8 @@ private Q_SLOTS:
         store.setItems({fileItem(QStringLiteral("/tmp"))});
         QCOMPARE(TestHome::readFile(f.storePath() + QStringLiteral("/keep")), QByteArray("data"));
         QVERIFY(f.log.lines.size() >= 2);
-        QVERIFY(f.log.lines.last().startsWith(QStringLiteral("Zandrit: Speichern fehlgeschlagen: ")));
+        QVERIFY(
+            f.log.lines.last().startsWith(QStringLiteral("Zandrit: Speichern fehlgeschlagen: ")));
     }
 
     void everyAssignmentSaves()
@@ -188,7 +198,8 @@ private Q_SLOTS:
         TestHome::writeFile(f.home.path() + QStringLiteral("/blocker/Zandrit"), "file");
         Store store(blocked);
         QCOMPARE(f.log.lines.size(), 1);
-        QVERIFY(f.log.lines.first().startsWith(QStringLiteral("Zandrit: Speichern fehlgeschlagen: ")));
+        QVERIFY(
+            f.log.lines.first().startsWith(QStringLiteral("Zandrit: Speichern fehlgeschlagen: ")));
         store.setItems({fileItem(QStringLiteral("/etc/hosts"))});
         QCOMPARE(store.items().size(), 1);
         QCOMPARE(f.log.lines.size(), 2);
@@ -325,7 +336,9 @@ private Q_SLOTS:
         LaunchItem item = fileItem(QStringLiteral("/etc/hosts"));
         item.shortcut = KeyCombo{40, 256};
         TestHome::writeFile(f.storePath(), StoreFile::encode({}, {item}));
-        { Store store(f.storePath()); }
+        {
+            Store store(f.storePath());
+        }
         QCOMPARE(f.hotKeys.shortcut(Store::shortcutName(item.id)), item.shortcut);
 
         item.shortcut.reset();
@@ -343,7 +356,9 @@ private Q_SLOTS:
         Fixture f;
         LaunchItem item = fileItem(QStringLiteral("/etc/hosts"));
         TestHome::writeFile(f.storePath(), StoreFile::encode({}, {item}));
-        { Store store(f.storePath()); }
+        {
+            Store store(f.storePath());
+        }
         f.hotKeys.fireKeyUp(Store::shortcutName(item.id));
         QVERIFY(f.workspace.requests.isEmpty());
     }

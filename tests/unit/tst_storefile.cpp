@@ -31,25 +31,27 @@ private Q_SLOTS:
         QTest::addColumn<int>("groups");
         QTest::addColumn<int>("items");
 
-        QTest::newRow("layout 2")
-            << QByteArray(R"({"version":2,"groups":[{"id":"11111111-2222-3333-4444-555555555555",
+        QTest::newRow("layout 2") << QByteArray(
+            R"({"version":2,"groups":[{"id":"11111111-2222-3333-4444-555555555555",
                "name":"Web","symbol":"globe"}],"items":[{"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE",
                "name":"Site","kind":"file","filePath":"\/srv\/site"}]})")
-            << 2 << 1 << 1;
-        QTest::newRow("layout 1") << QByteArray(R"([{"name":"A"},{"name":"B","kind":"file"}])")
-                                  << 1 << 0 << 2;
+                                  << 2 << 1 << 1;
+        QTest::newRow("layout 1") << QByteArray(R"([{"name":"A"},{"name":"B","kind":"file"}])") << 1
+                                  << 0 << 2;
         QTest::newRow("empty array is layout 1") << QByteArray("[]") << 1 << 0 << 0;
-        QTest::newRow("any integer version") << QByteArray(R"({"version":7,"groups":[],"items":[]})")
-                                             << 2 << 0 << 0;
+        QTest::newRow("any integer version")
+            << QByteArray(R"({"version":7,"groups":[],"items":[]})") << 2 << 0 << 0;
         QTest::newRow("version as text")
             << QByteArray(R"({"version":"2","groups":[],"items":[]})") << 0 << 0 << 0;
-        QTest::newRow("version missing") << QByteArray(R"({"groups":[],"items":[]})") << 0 << 0 << 0;
+        QTest::newRow("version missing")
+            << QByteArray(R"({"groups":[],"items":[]})") << 0 << 0 << 0;
         QTest::newRow("version null")
             << QByteArray(R"({"version":null,"groups":[],"items":[]})") << 0 << 0 << 0;
         QTest::newRow("groups missing") << QByteArray(R"({"version":2,"items":[]})") << 0 << 0 << 0;
         QTest::newRow("unknown kind")
             << QByteArray(R"({"version":2,"groups":[],"items":[{"kind":"App"}]})") << 0 << 0 << 0;
-        QTest::newRow("fourth kind in layout 1") << QByteArray(R"([{"kind":"script"}])") << 0 << 0 << 0;
+        QTest::newRow("fourth kind in layout 1")
+            << QByteArray(R"([{"kind":"script"}])") << 0 << 0 << 0;
         QTest::newRow("group without symbol")
             << QByteArray(R"({"version":2,"groups":[{"id":"11111111-2222-3333-4444-555555555555",
                "name":"Web"}],"items":[]})")
@@ -58,37 +60,39 @@ private Q_SLOTS:
             << QByteArray(R"({"version":2,"groups":[{"id":"11111111-2222-3333-4444-555555555555",
                "name":"Web","symbol":null}],"items":[]})")
             << 0 << 0 << 0;
-        QTest::newRow("shortcut without modifiers")
-            << QByteArray(R"({"version":2,"groups":[],"items":[{"shortcut":{"carbonKeyCode":40}}]})")
-            << 0 << 0 << 0;
+        QTest::newRow("shortcut without modifiers") << QByteArray(
+            R"({"version":2,"groups":[],"items":[{"shortcut":{"carbonKeyCode":40}}]})")
+                                                    << 0 << 0 << 0;
         QTest::newRow("shortcut code as text")
             << QByteArray(R"({"version":2,"groups":[],"items":[{"shortcut":
                {"carbonKeyCode":"40","carbonModifiers":256}}]})")
             << 0 << 0 << 0;
         QTest::newRow("entry value of wrong type")
-            << QByteArray(R"({"version":2,"groups":[],"items":[{"autoStart":"yes"}]})") << 0 << 0 << 0;
+            << QByteArray(R"({"version":2,"groups":[],"items":[{"autoStart":"yes"}]})") << 0 << 0
+            << 0;
         QTest::newRow("id that is no UUID")
             << QByteArray(R"({"version":2,"groups":[],"items":[{"id":"42"}]})") << 0 << 0 << 0;
-        QTest::newRow("braced UUID")
-            << QByteArray(R"({"version":2,"groups":[],"items":[{"id":"{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}"}]})")
-            << 0 << 0 << 0;
+        QTest::newRow("braced UUID") << QByteArray(
+            R"({"version":2,"groups":[],"items":[{"id":"{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}"}]})")
+                                     << 0 << 0 << 0;
         QTest::newRow("group id that is no UUID")
-            << QByteArray(R"({"version":2,"groups":[],"items":[{"groupID":"web"}]})") << 0 << 0 << 0;
+            << QByteArray(R"({"version":2,"groups":[],"items":[{"groupID":"web"}]})") << 0 << 0
+            << 0;
         QTest::newRow("entry that is no object")
             << QByteArray(R"({"version":2,"groups":[],"items":[3]})") << 0 << 0 << 0;
-        QTest::newRow("truncated") << QByteArray("{\"version\":2,\"groups\":[],\"items\":[{\"na")
-                                   << 0 << 0 << 0;
+        QTest::newRow("truncated")
+            << QByteArray("{\"version\":2,\"groups\":[],\"items\":[{\"na") << 0 << 0 << 0;
         QTest::newRow("not UTF-8")
-            << QByteArray("{\"version\":2,\"groups\":[],\"items\":[{\"name\":\"M\xfcller\"}]}")
-            << 0 << 0 << 0;
+            << QByteArray("{\"version\":2,\"groups\":[],\"items\":[{\"name\":\"M\xfcller\"}]}") << 0
+            << 0 << 0;
         QTest::newRow("empty file") << QByteArray() << 0 << 0 << 0;
-        QTest::newRow("unknown keys everywhere")
-            << QByteArray(R"({"version":2,"extra":{"x":1},"groups":[{"id":"11111111-2222-3333-4444-555555555555",
+        QTest::newRow("unknown keys everywhere") << QByteArray(
+            R"({"version":2,"extra":{"x":1},"groups":[{"id":"11111111-2222-3333-4444-555555555555",
                "name":"Web","symbol":"globe","colour":"red"}],"items":[{"future":[1,2]}]})")
-            << 2 << 1 << 1;
-        QTest::newRow("two entries with one id")
-            << QByteArray(R"([{"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"},{"id":"aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"}])")
-            << 1 << 0 << 2;
+                                                 << 2 << 1 << 1;
+        QTest::newRow("two entries with one id") << QByteArray(
+            R"([{"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"},{"id":"aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"}])")
+                                                 << 1 << 0 << 2;
     }
 
     void decode()

@@ -15,43 +15,43 @@ namespace {
 // the group form offers them, then the symbols of the windows and the widget.
 const QStringList usedNames = {
     QStringLiteral("folder"),
-        QStringLiteral("briefcase"),
-            QStringLiteral("house"),
-                QStringLiteral("hammer"),
-                    QStringLiteral("wrench.and.screwdriver"),
-                        QStringLiteral("terminal"),
-                            QStringLiteral("chevron.left.forwardslash.chevron.right"),
-                                QStringLiteral("paintbrush"),
-                                    QStringLiteral("pencil.and.ruler"),
-                                        QStringLiteral("doc.text"),
-                                            QStringLiteral("book"),
-                                                QStringLiteral("graduationcap"),
-                                                    QStringLiteral("music.note"),
-                                                        QStringLiteral("film"),
-                                                            QStringLiteral("camera"),
-                                                                QStringLiteral("photo"),
-                                                                    QStringLiteral("gamecontroller"),
-                                                                        QStringLiteral("globe"),
-                                                                            QStringLiteral("antenna.radiowaves.left.and.right"),
-                                                                                QStringLiteral("airplane"),
-                                                                                    QStringLiteral("cart"),
-                                                                                        QStringLiteral("creditcard"),
-                                                                                            QStringLiteral("heart"),
-                                                                                                QStringLiteral("star"),
-                                                                                                    QStringLiteral("questionmark.app"),
-                                                                                                        QStringLiteral("questionmark.square.dashed"),
-                                                                                                            QStringLiteral("plus"),
-                                                                                                                QStringLiteral("minus"),
-                                                                                                                    QStringLiteral("magnifyingglass"),
-                                                                                                                        QStringLiteral("internaldrive"),
-                                                                                                                            QStringLiteral("network"),
-                                                                                                                                QStringLiteral("arrow.triangle.branch"),
-                                                                                                                                    QStringLiteral("ellipsis.circle"),
-                                                                                                                                        QStringLiteral("chevron.right"),
-                                                                                                                                            QStringLiteral("chevron.down"),
-                                                                                                                                                QStringLiteral("square.grid.2x2"),
-                                                                                                                                                    QStringLiteral("square.stack"),
-                                                                                                                                                };
+    QStringLiteral("briefcase"),
+    QStringLiteral("house"),
+    QStringLiteral("hammer"),
+    QStringLiteral("wrench.and.screwdriver"),
+    QStringLiteral("terminal"),
+    QStringLiteral("chevron.left.forwardslash.chevron.right"),
+    QStringLiteral("paintbrush"),
+    QStringLiteral("pencil.and.ruler"),
+    QStringLiteral("doc.text"),
+    QStringLiteral("book"),
+    QStringLiteral("graduationcap"),
+    QStringLiteral("music.note"),
+    QStringLiteral("film"),
+    QStringLiteral("camera"),
+    QStringLiteral("photo"),
+    QStringLiteral("gamecontroller"),
+    QStringLiteral("globe"),
+    QStringLiteral("antenna.radiowaves.left.and.right"),
+    QStringLiteral("airplane"),
+    QStringLiteral("cart"),
+    QStringLiteral("creditcard"),
+    QStringLiteral("heart"),
+    QStringLiteral("star"),
+    QStringLiteral("questionmark.app"),
+    QStringLiteral("questionmark.square.dashed"),
+    QStringLiteral("plus"),
+    QStringLiteral("minus"),
+    QStringLiteral("magnifyingglass"),
+    QStringLiteral("internaldrive"),
+    QStringLiteral("network"),
+    QStringLiteral("arrow.triangle.branch"),
+    QStringLiteral("ellipsis.circle"),
+    QStringLiteral("chevron.right"),
+    QStringLiteral("chevron.down"),
+    QStringLiteral("square.grid.2x2"),
+    QStringLiteral("square.stack"),
+};
 
 int opaquePixels(const QImage &image)
 {
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(Symbols::shared().exists(name));
         const QIcon icon = Symbols::shared().icon(name);
         QVERIFY(!icon.isNull());
-        for (int side : { 16, 32, 128 }) {
+        for (int side : {16, 32, 128}) {
             const QImage image = IconCache::bitmap(icon, side);
             // A real picture covers a fair part of its square, not a stray pixel or the whole.
             const int covered = opaquePixels(image);
@@ -120,8 +120,8 @@ private Q_SLOTS:
         QTest::newRow("trailing blank") << QStringLiteral("folder ") << false;
         QTest::newRow("leading blank") << QStringLiteral(" folder") << false;
         QTest::newRow("capital") << QStringLiteral("Folder") << false;
-        QTest::newRow("theme name with a suffix it lacks") << QStringLiteral("folder-symbolic-nope")
-                                                                             << false;
+        QTest::newRow("theme name with a suffix it lacks")
+            << QStringLiteral("folder-symbolic-nope") << false;
         QTest::newRow("path into the theme")
             << QStringLiteral("../Adwaita/scalable/places/folder-symbolic") << false;
         QTest::newRow("our image's file name") << QStringLiteral("briefcase.svg") << false;
@@ -138,10 +138,10 @@ private Q_SLOTS:
     // A theme symbol is the theme's picture; the alias draws the same as its theme name.
     void aliasDrawsThemeIcon()
     {
-        const QImage alias
-            = IconCache::bitmap(Symbols::shared().icon(QStringLiteral("folder")), 32);
-        const QImage theme
-            = IconCache::bitmap(Symbols::shared().icon(QStringLiteral("folder-symbolic")), 32);
+        const QImage alias =
+            IconCache::bitmap(Symbols::shared().icon(QStringLiteral("folder")), 32);
+        const QImage theme =
+            IconCache::bitmap(Symbols::shared().icon(QStringLiteral("folder-symbolic")), 32);
         QCOMPARE(alias, theme);
     }
 
@@ -160,7 +160,7 @@ private Q_SLOTS:
         }
         painter.end();
         const QString path = qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath())
-            + QStringLiteral("/symbols.png");
+                             + QStringLiteral("/symbols.png");
         QVERIFY(sheet.save(path));
     }
 };

@@ -113,8 +113,8 @@ private Q_SLOTS:
         const QString run = QStringLiteral("zandrit://run/");
         const QStringList none;
         auto row = [&](const char *name, const QStringList &urls, const QStringList &atOnce,
-                       const QStringList &later, const QStringList &logged,
-                       const Ports &ports = {}, int hosts = 0) {
+                       const QStringList &later, const QStringList &logged, const Ports &ports = {},
+                       int hosts = 0) {
             QTest::newRow(name) << urls << ports << hosts << atOnce << later << logged;
         };
 
@@ -135,8 +135,8 @@ private Q_SLOTS:
             {run + idB.toLower()});
         row("run reads the last path component", {run + QStringLiteral("x/") + idB},
             {QStringLiteral("run B")}, none, {run + QStringLiteral("x/") + idB});
-        row("run with a trailing slash", {run + idB + QLatin1Char('/')},
-            {QStringLiteral("run B")}, none, {run + idB + QLatin1Char('/')});
+        row("run with a trailing slash", {run + idB + QLatin1Char('/')}, {QStringLiteral("run B")},
+            none, {run + idB + QLatin1Char('/')});
         row("run with the id of no entry", {run + noEntry}, none, none, {run + noEntry});
         row("run with text that is no id", {run + QStringLiteral("entry")}, none, none,
             {run + QStringLiteral("entry")});
@@ -161,9 +161,8 @@ private Q_SLOTS:
         row("all takes the first group item",
             {all + QStringLiteral("?group=web&group=") + someGroup}, none,
             {QStringLiteral("panel")}, {all + QStringLiteral("?group=web&group=") + someGroup});
-        row("all skips other items",
-            {all + QStringLiteral("?x=1&group=") + someGroup.toLower()}, none,
-            {QStringLiteral("panel ") + someGroup},
+        row("all skips other items", {all + QStringLiteral("?x=1&group=") + someGroup.toLower()},
+            none, {QStringLiteral("panel ") + someGroup},
             {all + QStringLiteral("?x=1&group=") + someGroup.toLower()});
         row("all compares the item name exactly", {all + QStringLiteral("?Group=") + someGroup},
             none, {QStringLiteral("panel")}, {all + QStringLiteral("?Group=") + someGroup});
@@ -172,8 +171,8 @@ private Q_SLOTS:
         const QString port = QStringLiteral("zandrit://open/port/");
         row("port not configured", {port + QStringLiteral("3000")}, none, none,
             {port + QStringLiteral("3000")}, Ports{8080});
-        row("port configured", {port + QStringLiteral("3000")}, none,
-            {QStringLiteral("port 3000")}, {port + QStringLiteral("3000")}, Ports{8080, 3000});
+        row("port configured", {port + QStringLiteral("3000")}, none, {QStringLiteral("port 3000")},
+            {port + QStringLiteral("3000")}, Ports{8080, 3000});
         row("port with a plus sign", {port + QStringLiteral("+3000")}, none,
             {QStringLiteral("port 3000")}, {port + QStringLiteral("+3000")}, Ports{3000});
         row("port with leading zeros", {port + QStringLiteral("003000")}, none,
@@ -203,8 +202,8 @@ private Q_SLOTS:
             {host + QStringLiteral("2")}, {}, 2);
         row("host index -1", {host + QStringLiteral("-1")}, none, none,
             {host + QStringLiteral("-1")}, {}, 2);
-        row("host index x", {host + QStringLiteral("x")}, none, none,
-            {host + QStringLiteral("x")}, {}, 2);
+        row("host index x", {host + QStringLiteral("x")}, none, none, {host + QStringLiteral("x")},
+            {}, 2);
 
         // open/<system target>
         const QString open = QStringLiteral("zandrit://open");
@@ -230,8 +229,8 @@ private Q_SLOTS:
             none, {QStringLiteral("zandrit://launch/") + idA});
         row("no host is only logged", {QStringLiteral("zandrit:run/") + idA}, none, none,
             {QStringLiteral("zandrit:run/") + idA});
-        row("percent signs are kept in the log", {run + QStringLiteral("%25s%25n%25@")}, none,
-            none, {run + QStringLiteral("%25s%25n%25@")});
+        row("percent signs are kept in the log", {run + QStringLiteral("%25s%25n%25@")}, none, none,
+            {run + QStringLiteral("%25s%25n%25@")});
         row("a lone percent sign", {run + QStringLiteral("%")}, none, none,
             {run + QStringLiteral("%25")});
         row("a very long URL", {run + QString(100000, QLatin1Char('A'))}, none, none,
@@ -286,9 +285,8 @@ private Q_SLOTS:
         actions.configuredPorts = {3000};
         actions.configuredHosts = hostsOf(1);
         runQueuedTasks();
-        QCOMPARE(actions.done,
-                 QStringList({QStringLiteral("url https://h0.example/"),
-                              QStringLiteral("port 3000")}));
+        QCOMPARE(actions.done, QStringList({QStringLiteral("url https://h0.example/"),
+                                            QStringLiteral("port 3000")}));
     }
 
     // Tasks still queued when the router is gone do nothing.

@@ -66,13 +66,11 @@ private Q_SLOTS:
         plain.ports = {WidgetStatus::Port{8080, false}};
         plain.hosts = {makeHost(QStringLiteral("nas"), true)};
         QTest::newRow("status without tailscale and backup")
-            << withStatus(plain)
-            << oneLine(statusDocument(R"("hosts":[{"name":"nas","ok":true}],
+            << withStatus(plain) << oneLine(statusDocument(R"("hosts":[{"name":"nas","ok":true}],
                               "ports":[{"open":false,"port":8080}])"));
 
         QTest::newRow("empty status when present")
-            << withStatus(WidgetStatus())
-            << statusDocument(R"("hosts":[],"ports":[])");
+            << withStatus(WidgetStatus()) << statusDocument(R"("hosts":[],"ports":[])");
 
         WidgetStatus rich;
         rich.tailscale = false;
@@ -94,8 +92,7 @@ private Q_SLOTS:
         WidgetStatus bare;
         bare.backup = WidgetStatus::Backup();
         QTest::newRow("backup without fields")
-            << withStatus(bare)
-            << statusDocument(R"("backup":{},"hosts":[],"ports":[])");
+            << withStatus(bare) << statusDocument(R"("backup":{},"hosts":[],"ports":[])");
     }
 
     void encodings()
@@ -302,18 +299,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("summary");
 
         QTest::newRow("all zero") << qint64(0) << qint64(0) << qint64(0) << QString();
-        QTest::newRow("changes and ahead") << qint64(12) << qint64(1) << qint64(0)
-                                           << QStringLiteral("\u25CF12 \u21911");
-        QTest::newRow("only behind") << qint64(0) << qint64(0) << qint64(5)
-                                     << QStringLiteral("\u21935");
-        QTest::newRow("changes and behind") << qint64(3) << qint64(0) << qint64(2)
-                                            << QStringLiteral("\u25CF3 \u21932");
-        QTest::newRow("only ahead") << qint64(0) << qint64(1) << qint64(0)
-                                    << QStringLiteral("\u21911");
-        QTest::newRow("all three") << qint64(1) << qint64(1) << qint64(1)
-                                   << QStringLiteral("\u25CF1 \u21911 \u21931");
-        QTest::newRow("negative counts give no part") << qint64(-1) << int64Min << qint64(2)
-                                                      << QStringLiteral("\u21932");
+        QTest::newRow("changes and ahead")
+            << qint64(12) << qint64(1) << qint64(0) << QStringLiteral("\u25CF12 \u21911");
+        QTest::newRow("only behind")
+            << qint64(0) << qint64(0) << qint64(5) << QStringLiteral("\u21935");
+        QTest::newRow("changes and behind")
+            << qint64(3) << qint64(0) << qint64(2) << QStringLiteral("\u25CF3 \u21932");
+        QTest::newRow("only ahead")
+            << qint64(0) << qint64(1) << qint64(0) << QStringLiteral("\u21911");
+        QTest::newRow("all three")
+            << qint64(1) << qint64(1) << qint64(1) << QStringLiteral("\u25CF1 \u21911 \u21931");
+        QTest::newRow("negative counts give no part")
+            << qint64(-1) << int64Min << qint64(2) << QStringLiteral("\u21932");
         QTest::newRow("no separators") << qint64(1234567) << int64Max << qint64(0)
                                        << QStringLiteral("\u25CF1234567 \u21919223372036854775807");
     }

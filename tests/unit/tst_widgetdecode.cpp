@@ -35,19 +35,16 @@ private Q_SLOTS:
             "UTF-8");
         // Items.
         row("item without id", itemDocument(R"("name":"A")"), "items[0]: \"id\"");
-        row("item name null", itemDocument(R"("id":"A","name":null)"),
-            "items[0]: \"name\"");
+        row("item name null", itemDocument(R"("id":"A","name":null)"), "items[0]: \"name\"");
         row("item id a number", itemDocument(R"("id":7,"name":"A")"), "\"id\"");
-        row("isApp as text", itemDocument(R"("id":"A","name":"A","isApp":"yes")"),
-            "\"isApp\"");
+        row("isApp as text", itemDocument(R"("id":"A","name":"A","isApp":"yes")"), "\"isApp\"");
         row("isRunning as number", itemDocument(R"("id":"A","name":"A","isRunning":1)"),
             "\"isRunning\"");
         row("subtitle as number", itemDocument(R"("id":"A","name":"A","subtitle":3)"),
             "\"subtitle\"");
         row("groupID as bool", itemDocument(R"("id":"A","name":"A","groupID":false)"),
             "\"groupID\"");
-        row("branch as array", itemDocument(R"("id":"A","name":"A","branch":[])"),
-            "\"branch\"");
+        row("branch as array", itemDocument(R"("id":"A","name":"A","branch":[])"), "\"branch\"");
         row("gitChanges 1.5", itemDocument(R"("id":"A","name":"A","gitChanges":1.5)"),
             "\"gitChanges\" is not an integer");
         row("gitAhead as text", itemDocument(R"("id":"A","name":"A","gitAhead":"2")"),
@@ -60,61 +57,48 @@ private Q_SLOTS:
         // (Qt's parser stores integral numbers that round to -2^63 as that integer, so texts
         // up to 1024 below the range cannot be told from it; this one is well below.)
         row("gitAhead below 64 bits",
-            itemDocument(R"("id":"A","name":"A","gitAhead":-9223372036854777856)"),
-            "\"gitAhead\"");
+            itemDocument(R"("id":"A","name":"A","gitAhead":-9223372036854777856)"), "\"gitAhead\"");
         row("item not an object", R"({"groups":[],"items":[3]})", "items[0]: expected an object");
-        row("second item bad",
-            R"({"groups":[],"items":[{"id":"A","name":"A"},{"id":"B"}]})", "items[1]");
+        row("second item bad", R"({"groups":[],"items":[{"id":"A","name":"A"},{"id":"B"}]})",
+            "items[1]");
         // Groups.
         row("group without symbol", R"({"groups":[{"id":"G","name":"Web"}],"items":[]})",
             "groups[0]: \"symbol\"");
-        row("group symbol null",
-            R"({"groups":[{"id":"G","name":"Web","symbol":null}],"items":[]})", "\"symbol\"");
+        row("group symbol null", R"({"groups":[{"id":"G","name":"Web","symbol":null}],"items":[]})",
+            "\"symbol\"");
         row("group name a number",
             R"({"groups":[{"id":"G","name":1,"symbol":"globe"}],"items":[]})", "\"name\"");
         // Status.
         row("status empty object", statusDocument(""), "status: \"ports\"");
-        row("status without hosts", statusDocument(R"("ports":[])"),
-            "status: \"hosts\"");
-        row("status ports null",
-            statusDocument(R"("ports":null,"hosts":[])"), "\"ports\"");
+        row("status without hosts", statusDocument(R"("ports":[])"), "status: \"hosts\"");
+        row("status ports null", statusDocument(R"("ports":null,"hosts":[])"), "\"ports\"");
         row("status as text", R"({"groups":[],"items":[],"status":"on"})", "\"status\"");
-        row("tailscale as text",
-            statusDocument(R"("ports":[],"hosts":[],"tailscale":"true")"),
+        row("tailscale as text", statusDocument(R"("ports":[],"hosts":[],"tailscale":"true")"),
             "\"tailscale\"");
-        row("port without open",
-            statusDocument(R"("ports":[{"port":80}],"hosts":[])"),
+        row("port without open", statusDocument(R"("ports":[{"port":80}],"hosts":[])"),
             "ports[0]: \"open\"");
         row("port number 8080.5",
             statusDocument(R"("ports":[{"port":8080.5,"open":true}],"hosts":[])"),
             "\"port\" is not an integer");
         row("port number as text",
-            statusDocument(R"("ports":[{"port":"80","open":true}],"hosts":[])"),
-            "\"port\"");
-        row("port open null",
-            statusDocument(R"("ports":[{"port":80,"open":null}],"hosts":[])"),
+            statusDocument(R"("ports":[{"port":"80","open":true}],"hosts":[])"), "\"port\"");
+        row("port open null", statusDocument(R"("ports":[{"port":80,"open":null}],"hosts":[])"),
             "\"open\"");
-        row("host without ok",
-            statusDocument(R"("ports":[],"hosts":[{"name":"nas"}])"),
+        row("host without ok", statusDocument(R"("ports":[],"hosts":[{"name":"nas"}])"),
             "hosts[0]: \"ok\"");
-        row("host name null",
-            statusDocument(R"("ports":[],"hosts":[{"name":null,"ok":true}])"),
+        row("host name null", statusDocument(R"("ports":[],"hosts":[{"name":null,"ok":true}])"),
             "\"name\"");
         row("host url a number",
-            statusDocument(R"("ports":[],"hosts":[{"name":"n","ok":true,"url":5}])"),
-            "\"url\"");
-        row("backup an array",
-            statusDocument(R"("ports":[],"hosts":[],"backup":[])"),
+            statusDocument(R"("ports":[],"hosts":[{"name":"n","ok":true,"url":5}])"), "\"url\"");
+        row("backup an array", statusDocument(R"("ports":[],"hosts":[],"backup":[])"),
             "\"backup\"");
         row("backup last as text",
             statusDocument(R"("ports":[],"hosts":[],"backup":{"last":"today"})"),
             "backup: \"last\"");
         row("backup running as text",
-            statusDocument(R"("ports":[],"hosts":[],"backup":{"running":"no"})"),
-            "\"running\"");
+            statusDocument(R"("ports":[],"hosts":[],"backup":{"running":"no"})"), "\"running\"");
         row("backup percent 50.5",
-            statusDocument(R"("ports":[],"hosts":[],"backup":{"percent":50.5})"),
-            "\"percent\"");
+            statusDocument(R"("ports":[],"hosts":[],"backup":{"percent":50.5})"), "\"percent\"");
     }
 
     void documentsThatFail()
@@ -134,12 +118,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<WidgetData>("expected");
 
-        QTest::newRow("only the two lists") << QByteArray(R"({"groups":[],"items":[]})")
-                                            << WidgetData();
-        QTest::newRow("null status and flags")
-            << QByteArray(
-                   R"({"groups":[],"items":[],"status":null,"showDisk":null,"showNetwork":null})")
-            << WidgetData();
+        QTest::newRow("only the two lists")
+            << QByteArray(R"({"groups":[],"items":[]})") << WidgetData();
+        QTest::newRow("null status and flags") << QByteArray(
+            R"({"groups":[],"items":[],"status":null,"showDisk":null,"showNetwork":null})")
+                                               << WidgetData();
 
         QTest::newRow("item with only id and name")
             << itemDocument(R"("id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE","name":"Dev")")
@@ -197,8 +180,7 @@ private Q_SLOTS:
             << groups;
 
         QTest::newRow("empty status")
-            << statusDocument(R"("ports":[],"hosts":[])")
-            << withStatus(WidgetStatus());
+            << statusDocument(R"("ports":[],"hosts":[])") << withStatus(WidgetStatus());
 
         WidgetStatus tailscaleOff;
         tailscaleOff.tailscale = false;
@@ -209,17 +191,15 @@ private Q_SLOTS:
         WidgetStatus emptyBackup;
         emptyBackup.backup = WidgetStatus::Backup();
         QTest::newRow("backup without fields")
-            << statusDocument(R"("ports":[],"hosts":[],"backup":{})")
-            << withStatus(emptyBackup);
+            << statusDocument(R"("ports":[],"hosts":[],"backup":{})") << withStatus(emptyBackup);
 
         WidgetStatus nulls;
         nulls.hosts = {makeHost(QStringLiteral("nas"), false)};
         nulls.backup = WidgetStatus::Backup();
-        QTest::newRow("null optional status keys")
-            << statusDocument(R"("ports":[],"tailscale":null,
+        QTest::newRow("null optional status keys") << statusDocument(R"("ports":[],"tailscale":null,
                  "hosts":[{"name":"nas","ok":false,"url":null}],
                  "backup":{"last":null,"running":null,"percent":null})")
-            << withStatus(nulls);
+                                                   << withStatus(nulls);
 
         WidgetData everything;
         everything.items = {makeItem(QStringLiteral("A"), QStringLiteral("B"))};
@@ -276,8 +256,8 @@ private Q_SLOTS:
     void recordsDecodeOnTheirOwn()
     {
         QString error;
-        const auto port = WidgetStatus::Port::fromJson(QJsonObject{{"port", 443}, {"open", true}},
-                                                       &error);
+        const auto port =
+            WidgetStatus::Port::fromJson(QJsonObject{{"port", 443}, {"open", true}}, &error);
         QVERIFY2(port, qPrintable(error));
         QCOMPARE(*port, (WidgetStatus::Port{443, true}));
 
@@ -289,7 +269,8 @@ private Q_SLOTS:
         const auto group = WidgetGroup::fromJson(QJsonValue(3), &error);
         QVERIFY(!group);
         QVERIFY(error.contains(QStringLiteral("expected an object")));
-    }};
+    }
+};
 
 QTEST_GUILESS_MAIN(TestWidgetDecode)
 #include "tst_widgetdecode.moc"

@@ -50,9 +50,10 @@ private:
     {
         // Plain letters, everything JSON escapes, line breaks, non-ASCII in two, three and four
         // UTF-8 bytes, and the characters that are easy to get wrong: NUL, BOM, U+2028.
-        static const QList<char32_t> special{
-            U'/', U'"', U'\\', U'\n', U'\r', U'\t', U'\b', U'\f', 0x01, 0x1F, 0x7F, 0, U'ä',
-            U'ß', U'€', 0xFEFF, 0x2028, 0x2029, 0x85, 0x00A0, 0x1F600, 0x10FFFF, U'{', U'}'};
+        static const QList<char32_t> special{U'/',  U'"',   U'\\',   U'\n',    U'\r',  U'\t',
+                                             U'\b', U'\f',  0x01,    0x1F,     0x7F,   0,
+                                             U'ä',  U'ß',   U'€',    0xFEFF,   0x2028, 0x2029,
+                                             0x85,  0x00A0, 0x1F600, 0x10FFFF, U'{',   U'}'};
         QString result;
         for (int i = count(10); i > 0; --i) {
             const char32_t c = chance() ? U'a' + char32_t(m_random.bounded(26))
@@ -179,8 +180,8 @@ private Q_SLOTS:
                                              .arg(i)
                                              .arg(error, QString::fromUtf8(*encoded))));
             QVERIFY2(WidgetRecords::sameData(*decoded, data),
-                     QByteArray("feed " + QByteArray::number(i) + " changed:"
-                                + WidgetRecords::describe(*decoded, data))
+                     QByteArray("feed " + QByteArray::number(i)
+                                + " changed:" + WidgetRecords::describe(*decoded, data))
                          .constData());
             // Writing what was read gives the same bytes again.
             QCOMPARE(decoded->encode().value_or(QByteArray()), *encoded);

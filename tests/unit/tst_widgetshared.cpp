@@ -39,8 +39,8 @@ QMap<QString, QByteArray> snapshot(const QString &root)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        entries.insert(path, it.fileInfo().isDir() ? QByteArray("<folder>")
-                                                   : TestHome::readFile(path));
+        entries.insert(path,
+                       it.fileInfo().isDir() ? QByteArray("<folder>") : TestHome::readFile(path));
     }
     return entries;
 }
@@ -155,8 +155,7 @@ private Q_SLOTS:
             << QByteArray("A\vB\fC\rD\u0085E\u2028F\u2029G\r\nH\nI")
             << QStringList{"A", "B", "C", "D", "E", "F", "G", "H", "I"};
         QTest::newRow("horizontal space trimmed")
-            << QByteArray("\tA \u00A0\n\u3000B\u2003\u202F\n \t ")
-            << QStringList{"A", "B"};
+            << QByteArray("\tA \u00A0\n\u3000B\u2003\u202F\n \t ") << QStringList{"A", "B"};
         QTest::newRow("inner blanks kept") << QByteArray(" A  B \n") << QStringList{"A  B"};
         QTest::newRow("no space separator is kept")
             << QByteArray("\u200BA\uFEFF") << QStringList{"\u200BA\uFEFF"};
@@ -199,8 +198,8 @@ private Q_SLOTS:
             << std::optional<QByteArray>("A\nB\nC") << QStringList{"B"} << QByteArray("A\nC");
         QTest::newRow("the last id leaves an empty file")
             << std::optional<QByteArray>("A") << QStringList{"A"} << QByteArray();
-        QTest::newRow("twice is nothing") << std::optional<QByteArray>() << QStringList{"A", "A"}
-                                          << QByteArray();
+        QTest::newRow("twice is nothing")
+            << std::optional<QByteArray>() << QStringList{"A", "A"} << QByteArray();
         QTest::newRow("a messy file is rewritten clean")
             << std::optional<QByteArray>("B\n\n  A\r\n") << QStringList{"C"}
             << QByteArray("A\nB\nC");
@@ -212,8 +211,8 @@ private Q_SLOTS:
         QTest::newRow("code point order")
             << std::optional<QByteArray>()
             << QStringList{QStringLiteral("\U0001F600"), QStringLiteral("\uFF21"),
-                           QStringLiteral("b"), QStringLiteral("\u00C4"), QStringLiteral("B"),
-                           QStringLiteral("a")}
+                           QStringLiteral("b"),          QStringLiteral("\u00C4"),
+                           QStringLiteral("B"),          QStringLiteral("a")}
             << QByteArray("B\na\nb\n\u00C4\n\uFF21\n\U0001F600");
     }
 
@@ -299,7 +298,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("host");
         QTest::addColumn<QStringList>("segments"); // the path's parts, decoded
-        QTest::addColumn<QString>("group"); // null: no query
+        QTest::addColumn<QString>("group");        // null: no query
 
         using namespace WidgetShared;
         const QString none;
@@ -308,8 +307,8 @@ private Q_SLOTS:
         QTest::newRow("run, id needing encoding")
             << runURL(QStringLiteral("a/b c?#%\u00FC")) << "zandrit://run/a%2Fb%20c%3F%23%25%C3%BC"
             << "run" << QStringList{QStringLiteral("a/b c?#%\u00FC")} << none;
-        QTest::newRow("all") << allURL(QString()) << "zandrit://all" << "all" << QStringList{""}
-                             << none;
+        QTest::newRow("all") << allURL(QString()) << "zandrit://all"
+                             << "all" << QStringList{""} << none;
         QTest::newRow("all of a group") << allURL(groupA) << "zandrit://all?group=" + groupA
                                         << "all" << QStringList{""} << groupA;
         QTest::newRow("all, id needing encoding")
@@ -320,9 +319,9 @@ private Q_SLOTS:
                                << "open" << QStringList{"disks"} << none;
         QTest::newRow("network") << openURL(QStringLiteral("network")) << "zandrit://open/network"
                                  << "open" << QStringList{"network"} << none;
-        QTest::newRow("timemachine") << openURL(QStringLiteral("timemachine"))
-                                     << "zandrit://open/timemachine" << "open"
-                                     << QStringList{"timemachine"} << none;
+        QTest::newRow("timemachine")
+            << openURL(QStringLiteral("timemachine")) << "zandrit://open/timemachine"
+            << "open" << QStringList{"timemachine"} << none;
         QTest::newRow("port") << openURL(QStringLiteral("port/8080")) << "zandrit://open/port/8080"
                               << "open" << QStringList{"port", "8080"} << none;
         QTest::newRow("first host") << openURL(QStringLiteral("host/0")) << "zandrit://open/host/0"

@@ -50,8 +50,8 @@ QString DesktopEntryFile::localeString(const char *key) const
 {
     if (!m_loaded)
         return {};
-    return takeString(
-        g_key_file_get_locale_string(m_file.get(), G_KEY_FILE_DESKTOP_GROUP, key, nullptr, nullptr));
+    return takeString(g_key_file_get_locale_string(m_file.get(), G_KEY_FILE_DESKTOP_GROUP, key,
+                                                   nullptr, nullptr));
 }
 
 bool DesktopEntryFile::boolean(const char *key) const
@@ -61,5 +61,6 @@ bool DesktopEntryFile::boolean(const char *key) const
 
 bool DesktopEntryFile::isApplication() const
 {
-    return string(G_KEY_FILE_DESKTOP_KEY_TYPE) == QLatin1String(G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
+    return string(G_KEY_FILE_DESKTOP_KEY_TYPE)
+           == QLatin1String(G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
 }

@@ -30,7 +30,7 @@ QIcon iconFromKey(const QString &key)
     if (key.startsWith(QLatin1Char('/')))
         return QFileInfo(key).isFile() ? QIcon(key) : QIcon();
     QString name = key;
-    for (const char *extension : { ".png", ".svg", ".xpm" }) {
+    for (const char *extension : {".png", ".svg", ".xpm"}) {
         if (name.endsWith(QLatin1String(extension))) {
             name.chop(4);
             break;
@@ -58,7 +58,7 @@ public:
                 return generic;
         }
         const QMimeType type = m_mimeTypes.mimeTypeForFile(info);
-        for (const QString &name : { type.iconName(), type.genericIconName() }) {
+        for (const QString &name : {type.iconName(), type.genericIconName()}) {
             if (!name.isEmpty() && QIcon::hasThemeIcon(name))
                 return QIcon::fromTheme(name);
         }

@@ -14,9 +14,9 @@ const QString hicolor = QStringLiteral("hicolor");
 // $XDG_DATA_HOME/icons, every $XDG_DATA_DIRS/icons and ~/.icons, in the order of lookup.
 QStringList xdgIconFolders()
 {
-    QStringList folders
-        = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                    QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+    QStringList folders =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                  QStandardPaths::LocateDirectory);
     const QString legacy = QDir::homePath() + QStringLiteral("/.icons");
     if (QFileInfo(legacy).isDir())
         folders.prepend(legacy);

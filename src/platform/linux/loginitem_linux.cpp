@@ -46,7 +46,8 @@ class AutostartLoginItem final : public LoginItem
 public:
     explicit AutostartLoginItem(const QString &programPath)
         : m_programPath(programPath)
-    { }
+    {
+    }
 
     bool isEnabled() const override
     {
@@ -83,13 +84,13 @@ private:
     static QString autostartFolder()
     {
         return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            + QStringLiteral("/autostart");
+               + QStringLiteral("/autostart");
     }
 
     static QString entryPath()
     {
         return autostartFolder() + QLatin1Char('/') + QLatin1String(BuildSettings::appId)
-            + QStringLiteral(".desktop");
+               + QStringLiteral(".desktop");
     }
 
     QByteArray entryText() const

@@ -24,9 +24,8 @@ public:
     {
         const QString tool =
             QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
-        const QString folder =
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/applications");
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                               + QStringLiteral("/applications");
         if (tool.isEmpty() || !QFileInfo(folder).isDir())
             return;
         QProcess process;

@@ -212,8 +212,8 @@ public:
             complete(done, problem);
             return;
         }
-        const QStringList arguments = Terminals::argumentsToRun(
-            Terminals::programName(program), filePath);
+        const QStringList arguments =
+            Terminals::argumentsToRun(Terminals::programName(program), filePath);
         complete(done, startDetached(program, arguments));
     }
 };

@@ -15,11 +15,13 @@ Q_LOGGING_CATEGORY(lcHotKeys, "zandrit.hotkeys", QtInfoMsg)
 
 namespace {
 
-template <typename T> struct FreeDeleter
+template <typename T>
+struct FreeDeleter
 {
     void operator()(T *pointer) const { std::free(pointer); }
 };
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter<T>>;
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter<T>>;
 
 struct SymbolsDeleter
 {
@@ -82,7 +84,7 @@ xcb_window_t rootWindow(xcb_connection_t *connection)
 void logFailure(const QString &name, const QString &reason)
 {
     SystemLog::shared().write(QStringLiteral("Zandrit: Tastenkürzel ") + name + QLatin1Char(' ')
-                                             + reason);
+                              + reason);
 }
 
 } // namespace
@@ -103,9 +105,9 @@ X11HotKeys::X11HotKeys(xcb_connection_t *connection)
 {
     const quint16 numLock = numLockMask(connection);
     m_lockMask = XCB_MOD_MASK_LOCK | numLock;
-    m_lockVariants = { 0, XCB_MOD_MASK_LOCK };
+    m_lockVariants = {0, XCB_MOD_MASK_LOCK};
     if (numLock)
-        m_lockVariants += { numLock, quint16(numLock | XCB_MOD_MASK_LOCK) };
+        m_lockVariants += {numLock, quint16(numLock | XCB_MOD_MASK_LOCK)};
 
     // Qt closes its connection while the application object is destroyed; nothing may be sent
     // on it after that.
@@ -158,7 +160,7 @@ void X11HotKeys::activate(const QString &name, const KeyCombo &combo)
     QList<Grab> grabs;
     QList<xcb_void_cookie_t> cookies;
     for (const xcb_keycode_t keycode : std::as_const(keycodes)) {
-        grabs.append({ keycode, modifiers });
+        grabs.append({keycode, modifiers});
         for (const quint16 locks : std::as_const(m_lockVariants)) {
             cookies.append(xcb_grab_key_checked(m_connection, true, m_root, modifiers | locks,
                                                 keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
@@ -166,7 +168,7 @@ void X11HotKeys::activate(const QString &name, const KeyCombo &combo)
     }
     std::optional<quint8> refusal;
     for (const xcb_void_cookie_t cookie : std::as_const(cookies)) {
-        if (const Reply<xcb_generic_error_t> error { xcb_request_check(m_connection, cookie) }) {
+        if (const Reply<xcb_generic_error_t> error{xcb_request_check(m_connection, cookie)}) {
             if (!refusal || error->error_code == XCB_ACCESS)
                 refusal = error->error_code;
         }
@@ -183,7 +185,7 @@ void X11HotKeys::activate(const QString &name, const KeyCombo &combo)
     else
         logFailure(
             name,
-            QStringLiteral("konnte nicht aktiviert werden (X11-Fehler %1)") .arg(int(*refusal)));
+            QStringLiteral("konnte nicht aktiviert werden (X11-Fehler %1)").arg(int(*refusal)));
 }
 
 void X11HotKeys::deactivate(const QString &name)
@@ -217,12 +219,10 @@ bool X11HotKeys::nativeEventFilter(const QByteArray &eventType, void *message, q
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     // The high bit marks an event sent by another client; it is handled like a real one.
     switch (event->response_type & 0x7f) {
-    case XCB_KEY_PRESS:
-        return keyPressed(*static_cast<const xcb_key_press_event_t *>(message));
+    case XCB_KEY_PRESS: return keyPressed(*static_cast<const xcb_key_press_event_t *>(message));
     case XCB_KEY_RELEASE:
         return keyReleased(*static_cast<const xcb_key_release_event_t *>(message));
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -239,7 +239,7 @@ bool X11HotKeys::keyPressed(const xcb_key_press_event_t &event)
     if (m_pressed && m_pressed->keycode == event.detail)
         return true;
 
-    const Grab pressed { event.detail, quint16(event.state & 0xff & ~m_lockMask) };
+    const Grab pressed{event.detail, quint16(event.state & 0xff & ~m_lockMask)};
     for (const QList<Grab> &grabs : std::as_const(m_active)) {
         if (grabs.contains(pressed)) {
             m_pressed = pressed;
@@ -255,7 +255,7 @@ bool X11HotKeys::keyReleased(const xcb_key_release_event_t &event)
     if (!m_pressed || m_pressed->keycode != event.detail)
         return false;
     const quint64 serial = ++m_releaseSerial;
-    m_releases.append(Release { *m_pressed, event.time, serial });
+    m_releases.append(Release{*m_pressed, event.time, serial});
     m_pressed.reset();
     // Handlers run once the events read with this release are through, so that the press of
     // an auto-repeat pair can still cancel it.
