@@ -23,16 +23,6 @@ namespace {
 
 const QString widgetKind = QStringLiteral("ZandritWidget");
 
-QStringList feedNames()
-{
-    QStringList names;
-    if (const auto feed = FeedContainer::feed()) {
-        for (const WidgetItem &item : feed->items)
-            names.append(item.name);
-    }
-    return names;
-}
-
 LaunchItem named(const QString &name)
 {
     LaunchItem item;
@@ -87,7 +77,7 @@ private Q_SLOTS:
         RecordingWidgetHost host;
         QVERIFY(host.isRegistered());
         QStringList feedAtCall;
-        host.onReload = [&](const QString &) { feedAtCall = feedNames(); };
+        host.onReload = [&](const QString &) { feedAtCall = FeedContainer::feedNames(); };
 
         Store store(Store::defaultFilePath());
         QTRY_COMPARE(host.kinds, QStringList{widgetKind});
@@ -117,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(!hostOnBus());
         QCoreApplication::processEvents();
 
-        QCOMPARE(feedNames(), QStringList{QStringLiteral("Allein")});
+        QCOMPARE(FeedContainer::feedNames(), QStringList{QStringLiteral("Allein")});
         QCOMPARE(log.lines, QStringList());
         QCOMPARE(QtMessages::lines(), QStringList());
     }

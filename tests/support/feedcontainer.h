@@ -59,6 +59,17 @@ inline std::optional<WidgetData> feed()
     return WidgetData::decode(feedBytes());
 }
 
+// The names of the feed's entries in feed order; empty when there is no readable feed.
+inline QStringList feedNames()
+{
+    QStringList names;
+    if (const auto data = feed()) {
+        for (const WidgetItem &item : data->items)
+            names.append(item.name);
+    }
+    return names;
+}
+
 // The icon file as a straight-alpha image; null when it is missing or no PNG.
 inline QImage icon(const QString &id)
 {

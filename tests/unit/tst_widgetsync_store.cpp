@@ -36,16 +36,6 @@ LaunchItem named(const QString &name)
     return item;
 }
 
-QStringList feedNames()
-{
-    QStringList names;
-    if (const auto feed = FeedContainer::feed()) {
-        for (const WidgetItem &item : feed->items)
-            names.append(item.name);
-    }
-    return names;
-}
-
 QStringList storeNames(const QString &path)
 {
     QStringList names;
@@ -79,7 +69,7 @@ private Q_SLOTS:
 
         const auto feed = FeedContainer::feed();
         QVERIFY(feed);
-        QCOMPARE(feedNames(), QStringList({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
+        QCOMPARE(FeedContainer::feedNames(), QStringList({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
         QCOMPARE(feed->groups.size(), 1);
         QCOMPARE(feed->items.first().groupID, feed->groups.first().id);
         QCOMPARE(FeedContainer::iconNames().size(), 2);
@@ -97,7 +87,7 @@ private Q_SLOTS:
         QStringList feedAtReload;
         f.center.onReload = [&] {
             storedAtReload = storeNames(store.filePath());
-            feedAtReload = feedNames();
+            feedAtReload = FeedContainer::feedNames();
         };
 
         store.setItems({named(QStringLiteral("Neu"))});
@@ -123,7 +113,7 @@ private Q_SLOTS:
 
         QVERIFY(
             f.log.lines.last().startsWith(QStringLiteral("Zandrit: Speichern fehlgeschlagen: ")));
-        QCOMPARE(feedNames(), QStringList{QStringLiteral("Trotzdem")});
+        QCOMPARE(FeedContainer::feedNames(), QStringList{QStringLiteral("Trotzdem")});
         QCOMPARE(f.center.kinds, QStringList{widgetKind});
     }
 
@@ -141,7 +131,7 @@ private Q_SLOTS:
         store.branchesDidChange();
 
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(feedNames(), QStringList{QStringLiteral("A")});
+        QCOMPARE(FeedContainer::feedNames(), QStringList{QStringLiteral("A")});
         QCOMPARE(f.center.kinds, QStringList{widgetKind});
         QVERIFY(!QFileInfo::exists(store.filePath()));
     }

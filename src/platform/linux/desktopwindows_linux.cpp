@@ -1,5 +1,7 @@
 #include "platform/desktopwindows.h"
 
+#include "platform/linux/xcbreply.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -13,17 +15,9 @@
 
 namespace {
 
-template <typename T>
-struct FreeDeleter
-{
-    void operator()(T *pointer) const { std::free(pointer); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter<T>>;
-
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
@@ -63,7 +57,7 @@ private:
     static void addToProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t state,
                               const std::array<xcb_atom_t, 2> &wanted)
     {
-        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, window, state, XCB_ATOM_ATOM, 0, 1024),
             nullptr));
         std::vector<xcb_atom_t> atoms;
@@ -83,7 +77,7 @@ private:
     static void askWindowManager(xcb_connection_t *connection, xcb_window_t window,
                                  xcb_atom_t state, const std::array<xcb_atom_t, 2> &wanted)
     {
-        const Reply<xcb_get_geometry_reply_t> geometry(
+        const XcbReply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
         if (!geometry)
             return;

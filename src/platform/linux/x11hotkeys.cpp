@@ -1,5 +1,7 @@
 #include "platform/linux/x11hotkeys.h"
 
+#include "platform/linux/xcbreply.h"
+
 #include "platform/keytranslation.h"
 #include "platform/systemlog.h"
 
@@ -15,14 +17,6 @@ Q_LOGGING_CATEGORY(lcHotKeys, "zandrit.hotkeys", QtInfoMsg)
 
 namespace {
 
-template <typename T>
-struct FreeDeleter
-{
-    void operator()(T *pointer) const { std::free(pointer); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter<T>>;
-
 struct SymbolsDeleter
 {
     void operator()(xcb_key_symbols_t *symbols) const { xcb_key_symbols_free(symbols); }
@@ -33,7 +27,7 @@ using Symbols = std::unique_ptr<xcb_key_symbols_t, SymbolsDeleter>;
 QList<xcb_keycode_t> keycodesFor(xcb_key_symbols_t *symbols, xcb_keysym_t keysym)
 {
     QList<xcb_keycode_t> result;
-    const Reply<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols, keysym));
+    const XcbReply<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols, keysym));
     for (const xcb_keycode_t *code = codes.get(); code && *code != XCB_NO_SYMBOL; ++code) {
         if (!result.contains(*code))
             result.append(*code);
@@ -47,7 +41,7 @@ quint16 numLockMask(xcb_connection_t *connection)
 {
     const Symbols symbols(xcb_key_symbols_alloc(connection));
     const QList<xcb_keycode_t> numLock = keycodesFor(symbols.get(), XK_Num_Lock);
-    const Reply<xcb_get_modifier_mapping_reply_t> mapping(
+    const XcbReply<xcb_get_modifier_mapping_reply_t> mapping(
         xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
     if (!mapping || numLock.isEmpty())
         return 0;
@@ -168,7 +162,7 @@ void X11HotKeys::activate(const QString &name, const KeyCombo &combo)
     }
     std::optional<quint8> refusal;
     for (const xcb_void_cookie_t cookie : std::as_const(cookies)) {
-        if (const Reply<xcb_generic_error_t> error{xcb_request_check(m_connection, cookie)}) {
+        if (const XcbReply<xcb_generic_error_t> error{xcb_request_check(m_connection, cookie)}) {
             if (!refusal || error->error_code == XCB_ACCESS)
                 refusal = error->error_code;
         }
