@@ -1,21 +1,15 @@
 #include "widget/systeminfo.h"
 
+#include "platform/diskspace.h"
 #include "widget/bytecount.h"
 
 #include <QCoreApplication>
-#include <QStorageInfo>
 
 namespace SystemInfo {
 
 std::optional<qint64> freeSpace()
 {
-    const QStorageInfo root(QStringLiteral("/"));
-    if (!root.isValid() || !root.isReady())
-        return std::nullopt;
-    const qint64 available = root.bytesAvailable();
-    if (available < 0)
-        return std::nullopt;
-    return available;
+    return DiskSpace::availableBytes(QStringLiteral("/"));
 }
 
 QString freeSpaceText(qint64 bytes)

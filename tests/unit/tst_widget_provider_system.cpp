@@ -5,7 +5,7 @@
 #include "widget/bytecount.h"
 #include "widget/systeminfo.h"
 
-#include <QStorageInfo>
+#include <sys/statvfs.h>
 #include <QTest>
 
 using SystemInfo::InterfaceAddress;
@@ -157,7 +157,9 @@ private Q_SLOTS:
         const auto free = SystemInfo::freeSpace();
         QVERIFY(free);
         QVERIFY(*free >= 0);
-        QVERIFY(*free <= QStorageInfo(QStringLiteral("/")).bytesTotal());
+        struct statvfs root;
+        QCOMPARE(::statvfs("/", &root), 0);
+        QVERIFY(*free <= qint64(root.f_blocks) * qint64(root.f_frsize));
     }
 };
 
