@@ -11,6 +11,7 @@
 #include "support/capturinglog.h"
 #include "support/feedcontainer.h"
 #include "support/recordingwidgethost.h"
+#include "support/testhotkeys.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -72,8 +73,7 @@ private Q_SLOTS:
     void storeChangeAsksHostOnce()
     {
         CapturingLog log;
-        StoredHotKeys hotKeys;
-        ScopedService<HotKeyService> hotKeyScope(&hotKeys);
+        TestHotKeys hotKeys;
         RecordingWidgetHost host;
         QVERIFY(host.isRegistered());
         QStringList feedAtCall;

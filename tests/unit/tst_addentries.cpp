@@ -10,6 +10,7 @@
 #include "support/recordingnotifications.h"
 #include "support/recordingworkspace.h"
 #include "support/testhome.h"
+#include "support/testhotkeys.h"
 
 #include <QDir>
 #include <QTest>
@@ -25,8 +26,7 @@ struct Services
     RecordingAlerts alerts;
     RecordingWorkspace workspace;
     RecordingNotifications notifications;
-    StoredHotKeys hotKeys;
-    ScopedService<HotKeyService> hotKeyScope{&hotKeys};
+    TestHotKeys hotKeys;
 };
 
 // "@/name" stands for a file of that name in `folder`, made when missing; "@@/name" for one that
@@ -164,8 +164,7 @@ private Q_SLOTS:
         TestHome home;
         CapturingLog log;
         RecordingWorkspace workspace;
-        StoredHotKeys hotKeys;
-        ScopedService<HotKeyService> hotKeyScope{&hotKeys};
+        TestHotKeys hotKeys;
         Store store(Store::defaultFilePath());
         store.addAndNotify(urlsOf({QStringLiteral("@/a")}, home.path()));
         QCOMPARE(namesOf(store.items()), QStringList{QStringLiteral("a")});

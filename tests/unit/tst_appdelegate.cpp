@@ -13,6 +13,7 @@
 #include "support/recordingservicesmenu.h"
 #include "support/recordingworkspace.h"
 #include "support/testhome.h"
+#include "support/testhotkeys.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -46,8 +47,7 @@ struct Services
     RecordingWorkspace workspace;
     RecordingNotifications notifications;
     RecordingServicesMenu servicesMenu;
-    StoredHotKeys hotKeys;
-    ScopedService<HotKeyService> hotKeyScope{&hotKeys};
+    TestHotKeys hotKeys;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "support/recordingloginitem.h"
 #include "support/recordingworkspace.h"
 #include "support/testhome.h"
+#include "support/testhotkeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,8 +31,7 @@ struct Fixture
     CapturingLog log;
     RecordingAlerts alerts;
     RecordingWorkspace workspace;
-    StoredHotKeys hotKeys;
-    ScopedService<HotKeyService> hotKeyScope{&hotKeys};
+    TestHotKeys hotKeys;
     Store store{Store::defaultFilePath()};
     QStringList opened;
 

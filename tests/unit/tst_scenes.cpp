@@ -9,6 +9,7 @@
 #include "support/capturinglog.h"
 #include "support/recordingloginitem.h"
 #include "support/testhome.h"
+#include "support/testhotkeys.h"
 
 #include <QAction>
 #include <QMenu>
@@ -27,8 +28,7 @@ struct Fixture
     TestHome home;
     CapturingLog log;
     RecordingLoginItem login;
-    StoredHotKeys hotKeys;
-    ScopedService<HotKeyService> hotKeyScope{&hotKeys};
+    TestHotKeys hotKeys;
     Store store{Store::defaultFilePath()};
 };
 

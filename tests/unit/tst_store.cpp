@@ -10,6 +10,7 @@
 #include "support/recordingalerts.h"
 #include "support/recordingworkspace.h"
 #include "support/testhome.h"
+#include "support/testhotkeys.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -26,8 +27,7 @@ struct Fixture
     CapturingLog log;
     RecordingAlerts alerts;
     RecordingWorkspace workspace;
-    StoredHotKeys hotKeys;
-    ScopedService<HotKeyService> hotKeyScope{&hotKeys};
+    TestHotKeys hotKeys;
 
     QString storePath() const { return Store::defaultFilePath(); }
     QString folder() const { return QFileInfo(storePath()).absolutePath(); }

@@ -5,8 +5,8 @@
 #include "widget/bytecount.h"
 #include "widget/systeminfo.h"
 
-#include <sys/statvfs.h>
 #include <QTest>
+#include <sys/statvfs.h>
 
 using SystemInfo::InterfaceAddress;
 

@@ -10,6 +10,7 @@
 #include "support/feedcontainer.h"
 #include "support/recordingwidgetcenter.h"
 #include "support/testhome.h"
+#include "support/testhotkeys.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -24,8 +25,7 @@ struct Fixture
     TestHome home;
     CapturingLog log;
     RecordingWidgetCenter center;
-    StoredHotKeys hotKeys;
-    ScopedService<HotKeyService> hotKeyScope{&hotKeys};
+    TestHotKeys hotKeys;
 };
 
 LaunchItem named(const QString &name)
@@ -69,7 +69,8 @@ private Q_SLOTS:
 
         const auto feed = FeedContainer::feed();
         QVERIFY(feed);
-        QCOMPARE(FeedContainer::feedNames(), QStringList({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
+        QCOMPARE(FeedContainer::feedNames(),
+                 QStringList({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
         QCOMPARE(feed->groups.size(), 1);
         QCOMPARE(feed->items.first().groupID, feed->groups.first().id);
         QCOMPARE(FeedContainer::iconNames().size(), 2);
