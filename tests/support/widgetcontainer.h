@@ -46,3 +46,17 @@ QList<WidgetItem> numberedItems(const QString &prefix, int count);
 WidgetStatus onePort(qint64 port = 8080, bool open = true);
 
 } // namespace FeedBuilder
+
+// Ids of the sample feeds of the widget tests: groups g1 to g3, entries a to e.
+namespace SampleIds {
+
+inline const QString g1 = QStringLiteral("11111111-0000-0000-0000-000000000001");
+inline const QString g2 = QStringLiteral("11111111-0000-0000-0000-000000000002");
+inline const QString g3 = QStringLiteral("11111111-0000-0000-0000-000000000003");
+inline const QString a = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000A");
+inline const QString b = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000B");
+inline const QString c = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000C");
+inline const QString d = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000D");
+inline const QString e = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000E");
+
+} // namespace SampleIds

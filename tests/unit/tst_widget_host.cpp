@@ -26,11 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString g1 = QStringLiteral("11111111-0000-0000-0000-000000000001");
-const QString g2 = QStringLiteral("11111111-0000-0000-0000-000000000002");
-const QString a = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000A");
-const QString b = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000B");
-const QString c = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000C");
+using namespace SampleIds;
 
 WidgetData groupedFeed()
 {

@@ -22,14 +22,7 @@ using FeedBuilder::item;
 
 namespace {
 
-const QString g1 = QStringLiteral("11111111-0000-0000-0000-000000000001");
-const QString g2 = QStringLiteral("11111111-0000-0000-0000-000000000002");
-const QString g3 = QStringLiteral("11111111-0000-0000-0000-000000000003");
-const QString a = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000A");
-const QString b = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000B");
-const QString c = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000C");
-const QString d = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000D");
-const QString e = QStringLiteral("AAAAAAAA-0000-0000-0000-00000000000E");
+using namespace SampleIds;
 const QString deleted = QStringLiteral("DDDDDDDD-0000-0000-0000-000000000000");
 
 // Three groups (the third without entries) and five entries: A and D in the first group, C in
