@@ -3,8 +3,8 @@
 #include "core/store.h"
 
 #include "core/storefile.h"
-#include "platform/storedhotkeys.h"
 #include "support/testhome.h"
+#include "support/testhotkeys.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -17,8 +17,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     TestHome home;
-    StoredHotKeys hotKeys;
-    ScopedService<HotKeyService> scope(&hotKeys);
+    TestHotKeys hotKeys;
 
     QList<ItemGroup> groups(10);
     QList<LaunchItem> items;

@@ -1,5 +1,6 @@
 #include "core/launchitem.h"
 
+#include "common/pathtext.h"
 #include "platform/defaults.h"
 #include "platform/workspace.h"
 
@@ -45,10 +46,7 @@ LaunchItem::LaunchItem()
 
 QString localPathOf(const QUrl &url)
 {
-    QString path = url.toLocalFile();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
+    return PathText::withoutTrailingSlashes(url.toLocalFile());
 }
 
 LaunchItem LaunchItem::fromDroppedUrl(const QUrl &url)

@@ -1,6 +1,8 @@
 #include "core/widgetsync.h"
 
 #include "common/atomicfile.h"
+#include "common/pathtext.h"
+#include "common/textlines.h"
 #include "common/uuidtext.h"
 #include "core/iconcache.h"
 #include "core/runningmonitor.h"
@@ -85,41 +87,15 @@ QString withTilde(const QString &path)
     return path;
 }
 
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'\n' && u <= u'\r') || u == u'\u0085' || u == u'\u2028' || u == u'\u2029';
-}
-
-// The first piece of `text` between line breaks that is not empty.
-QString firstLine(const QString &text)
-{
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isLineBreak(text.at(i)))
-            continue;
-        if (i > start)
-            return text.sliced(start, i - start);
-        start = i + 1;
-    }
-    return {};
-}
-
-QString withoutTrailingSlashes(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
 // The path without its last component; the root's parent is the root.
 QString parentOf(const QString &path)
 {
-    const QString trimmed = withoutTrailingSlashes(path);
+    const QString trimmed = PathText::withoutTrailingSlashes(path);
     const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
         return {};
-    return slash == 0 ? QStringLiteral("/") : withoutTrailingSlashes(trimmed.first(slash));
+    return slash == 0 ? QStringLiteral("/")
+                      : PathText::withoutTrailingSlashes(trimmed.first(slash));
 }
 
 QString lastComponent(const QString &path)
@@ -206,7 +182,7 @@ QString subtitle(const LaunchItem &item)
     switch (item.kind) {
     case LaunchKind::Application: return {};
     case LaunchKind::Terminal: {
-        const QString line = firstLine(item.command);
+        const QString line = TextLines::nonEmpty(item.command).value(0);
         return line.isEmpty() ? withTilde(item.workingDirectory) : line;
     }
     case LaunchKind::File: {

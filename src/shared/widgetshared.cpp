@@ -2,6 +2,7 @@
 
 #include "buildsettings.h"
 #include "common/atomicfile.h"
+#include "common/textlines.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,11 +39,6 @@ std::optional<QString> readText(const QString &path)
     return text;
 }
 
-bool isLineBreak(char32_t c)
-{
-    return (c >= U'\n' && c <= U'\r') || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
-}
-
 bool isHorizontalSpace(QChar c)
 {
     return c == u'\t' || c.category() == QChar::Separator_Space;
@@ -65,14 +61,10 @@ QSet<QString> readCollapsed(const QString &path)
     const auto text = readText(path);
     if (!text)
         return ids;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text->size(); ++i) {
-        if (i < text->size() && !isLineBreak(text->at(i).unicode()))
-            continue;
-        const QString id = trimmedHorizontally(text->sliced(start, i - start));
+    for (const QString &line : TextLines::nonEmpty(*text)) {
+        const QString id = trimmedHorizontally(line);
         if (!id.isEmpty())
             ids.insert(id);
-        start = i + 1;
     }
     return ids;
 }
