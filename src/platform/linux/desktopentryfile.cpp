@@ -1,12 +1,8 @@
 #include "platform/linux/desktopentryfile.h"
 
-#include <QFile>
+#include "platform/linux/gio.h"
 
-// GLib's headers use "signals" as an identifier, which Qt defines as a macro.
-#pragma push_macro("signals")
-#undef signals
-#include <glib.h>
-#pragma pop_macro("signals")
+#include <QFile>
 
 namespace {
 

@@ -1,18 +1,12 @@
 #include "platform/fileicons.h"
 
+#include "platform/linux/desktopentryfile.h"
+#include "platform/linux/gio.h"
 #include "platform/linux/icontheme.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeDatabase>
-
-#include "platform/linux/desktopentryfile.h"
-
-// GLib's headers use "signals" as an identifier, which Qt defines as a macro.
-#pragma push_macro("signals")
-#undef signals
-#include <glib.h>
-#pragma pop_macro("signals")
 
 namespace {
 

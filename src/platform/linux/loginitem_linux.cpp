@@ -3,18 +3,13 @@
 #include "buildsettings.h"
 #include "common/atomicfile.h"
 #include "platform/linux/desktopentryfile.h"
+#include "platform/linux/gio.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-// GLib's headers use "signals" as an identifier, which Qt defines as a macro.
-#pragma push_macro("signals")
-#undef signals
-#include <glib.h>
-#pragma pop_macro("signals")
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "platform/workspace.h"
 
 #include "platform/linux/desktopentryfile.h"
+#include "platform/linux/gio.h"
 #include "platform/terminals.h"
 
 #include <QCoreApplication>
@@ -9,13 +10,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-
-// GLib's headers use "signals" as an identifier, which Qt defines as a macro.
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gdesktopappinfo.h>
-#include <glib.h>
-#pragma pop_macro("signals")
 
 namespace {
 
