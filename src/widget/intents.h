@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <variant>
 
 // The title and description under which an intent parameter is edited.
 struct IntentParameter
@@ -53,6 +54,9 @@ struct SelectGroupFilterIntent
 
     // Stores `groupID` as the filter; a failed write is ignored.
     void perform() const;
+
+    friend bool operator==(const SelectGroupFilterIntent &,
+                           const SelectGroupFilterIntent &) = default;
 };
 
 // Run by a group header: collapses the group in every placed widget, or expands it.
@@ -69,4 +73,10 @@ struct ToggleGroupCollapseIntent
 
     // Adds `groupID` to the collapsed groups or removes it; a failed write is ignored.
     void perform() const;
+
+    friend bool operator==(const ToggleGroupCollapseIntent &,
+                           const ToggleGroupCollapseIntent &) = default;
 };
+
+// What a chip or a group header runs when it is clicked.
+using InteractiveIntent = std::variant<SelectGroupFilterIntent, ToggleGroupCollapseIntent>;

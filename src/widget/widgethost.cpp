@@ -1,7 +1,6 @@
 #include "widget/widgethost.h"
 
-#include "platform/workspace.h"
-#include "shared/widgetshared.h"
+#include "platform/applicationlink.h"
 #include "widget/configurationdialog.h"
 #include "widget/widgetwindow.h"
 #include "widget/zandritwidget.h"
@@ -209,14 +208,10 @@ void WidgetHost::show(Placed &placed)
     connect(raw, &WidgetWindow::removeRequested, this, [this, id] { removeWidget(id); });
     connect(raw, &WidgetWindow::moved, this,
             [this, id](const QPoint &position) { moveWidget(id, position); });
-    connect(raw, &WidgetWindow::tileClicked, this, [](const QString &itemId) {
-        Workspace::shared().openUrl(WidgetShared::runURL(itemId));
-    });
-    connect(raw, &WidgetWindow::chipClicked, this,
-            [this, id](const QString &groupId) { perform(id, SelectGroupFilterIntent{groupId}); });
-    connect(raw, &WidgetWindow::headerClicked, this, [this, id](const QString &groupId) {
-        perform(id, ToggleGroupCollapseIntent{groupId});
-    });
+    connect(raw, &WidgetWindow::linkActivated, this,
+            [](const QUrl &url) { ApplicationLink::shared().open(url); });
+    connect(raw, &WidgetWindow::intentRequested, this,
+            [this, id](const InteractiveIntent &intent) { perform(id, intent); });
     placed.window = std::move(window);
 
     placed.timer.setSingleShot(true);

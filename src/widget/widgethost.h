@@ -9,15 +9,11 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <variant>
 #include <vector>
 
 class ConfigurationDialog;
 class QTimer;
 class WidgetWindow;
-
-// The intents a widget's content runs when a chip or a group header is clicked.
-using InteractiveIntent = std::variant<SelectGroupFilterIntent, ToggleGroupCollapseIntent>;
 
 // Hosts the placed widgets: one window each, kept in the host's settings, each drawing the
 // timeline the provider builds for it and asking again when the timeline says so.

@@ -1,15 +1,17 @@
 #include "widget/widgetwindow.h"
 
 #include "platform/desktopwindows.h"
-#include "widget/placeholderview.h"
+#include "widget/widgetsurface.h"
 #include "widget/zandritwidget.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWindow>
 
 namespace {
@@ -24,16 +26,15 @@ QString text(const char *source)
 WidgetWindow::WidgetWindow(WidgetFamily family, const QPoint &position)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint)
     , m_family(family)
-    , m_view(new PlaceholderView(this))
+    , m_view(new WidgetSurface(this))
 {
     setWindowTitle(ZandritWidget::displayName());
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(WidgetFamilies::size(family));
     move(position);
     m_view->installEventFilter(this);
-    connect(m_view, &PlaceholderView::tileClicked, this, &WidgetWindow::tileClicked);
-    connect(m_view, &PlaceholderView::chipClicked, this, &WidgetWindow::chipClicked);
-    connect(m_view, &PlaceholderView::headerClicked, this, &WidgetWindow::headerClicked);
+    connect(m_view, &WidgetSurface::linkActivated, this, &WidgetWindow::linkActivated);
+    connect(m_view, &WidgetSurface::intentRequested, this, &WidgetWindow::intentRequested);
 }
 
 void WidgetWindow::setFamily(WidgetFamily family)
@@ -41,6 +42,31 @@ void WidgetWindow::setFamily(WidgetFamily family)
     m_family = family;
     setFixedSize(WidgetFamilies::size(family));
     m_view->setEntry(m_view->entry(), family);
+    keepOnScreen();
+}
+
+QPoint WidgetWindow::keptInside(const QRect &window, const QRect &area)
+{
+    QPoint place = window.topLeft();
+    place.setX(std::max(area.left(), std::min(place.x(), area.right() + 1 - window.width())));
+    place.setY(std::max(area.top(), std::min(place.y(), area.bottom() + 1 - window.height())));
+    return place;
+}
+
+void WidgetWindow::keepOnScreen()
+{
+    QScreen *screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QPoint place = keptInside(geometry(), screen->availableGeometry());
+    if (place != pos()) {
+        move(place);
+        Q_EMIT moved(place);
+    }
 }
 
 void WidgetWindow::showEntry(const ZandritEntry &entry)
@@ -59,6 +85,7 @@ void WidgetWindow::showEvent(QShowEvent *event)
 {
     if (QWindow *handle = windowHandle())
         DesktopWindows::shared().skipTaskbar(*handle);
+    keepOnScreen();
     QWidget::showEvent(event);
 }
 

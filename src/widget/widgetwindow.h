@@ -1,13 +1,16 @@
 #pragma once
 
+#include "widget/intents.h"
 #include "widget/widgetfamily.h"
 #include "widget/zandritentry.h"
 
 #include <QPoint>
+#include <QRect>
+#include <QUrl>
 #include <QWidget>
 #include <optional>
 
-class PlaceholderView;
+class WidgetSurface;
 
 // One placed widget on the desktop: a frameless window below the normal windows, without a
 // taskbar entry, at its family's size. It draws the entry it is given, can be dragged, and
@@ -26,7 +29,11 @@ public:
     void showEntry(const ZandritEntry &entry);
     const ZandritEntry &entry() const;
 
-    PlaceholderView *view() const { return m_view; }
+    WidgetSurface *view() const { return m_view; }
+
+    // Where a window of `window`'s size goes so that it lies within `area`: its place moved in
+    // as little as it takes; a window larger than the area keeps its top-left corner inside.
+    static QPoint keptInside(const QRect &window, const QRect &area);
 
 Q_SIGNALS:
     void configureRequested();
@@ -35,10 +42,10 @@ Q_SIGNALS:
     void removeRequested();
     // The user dropped the window at a new place (top-left corner).
     void moved(const QPoint &position);
-    // A click on a tile, a chip or a group header.
-    void tileClicked(const QString &itemId);
-    void chipClicked(const QString &groupId);
-    void headerClicked(const QString &groupId);
+    // A click on a link of the content: a tile, the more chip, a status item.
+    void linkActivated(const QUrl &url);
+    // A click on a filter chip or a collapsible header.
+    void intentRequested(const InteractiveIntent &intent);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -46,8 +53,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Moves the window back within the available area of its screen.
+    void keepOnScreen();
+
     WidgetFamily m_family;
-    PlaceholderView *m_view;
+    WidgetSurface *m_view;
     std::optional<QPoint> m_pressAt; // global position of a left press not yet released
     QPoint m_startPosition;
     bool m_dragging = false;

@@ -21,6 +21,8 @@ struct Tile
     QString branch;
     QString groupID;
     QString gitSummary;
+
+    friend bool operator==(const Tile &, const Tile &) = default;
 };
 
 // One chip of the filter bar.
