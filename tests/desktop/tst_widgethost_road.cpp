@@ -15,9 +15,9 @@
 #include "support/schemehandler.h"
 #include "support/testhome.h"
 #include "support/widgetcontainer.h"
-#include "widget/placeholderview.h"
 #include "widget/placements.h"
 #include "widget/provider.h"
+#include "widget/widgetsurface.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -83,20 +83,16 @@ QImage screenAt(const QRect &rect)
 // How the host draws `entry` in a widget of `family`, made here with the same view.
 QImage drawn(const ZandritEntry &entry, WidgetFamily family = WidgetFamily::Large)
 {
-    PlaceholderView view;
+    WidgetSurface view;
     view.setEntry(entry, family);
     return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QRect systemBar(const ZandritEntry &entry, WidgetFamily family = WidgetFamily::Large)
 {
-    PlaceholderView view;
+    WidgetSurface view;
     view.setEntry(entry, family);
-    for (const PlaceholderRegion &region : view.regions()) {
-        if (region.kind == PlaceholderRegion::Kind::System)
-            return region.rect;
-    }
-    return {};
+    return view.scene().systemBar().toAlignedRect();
 }
 
 // Equal outside `ignored` (the system bar, whose free space may change in between).
@@ -116,11 +112,11 @@ bool sameOutside(const QImage &a, const QImage &b, const QRect &ignored)
 QPoint tileCentre(const ZandritEntry &entry, const QString &itemId,
                   WidgetFamily family = WidgetFamily::Large)
 {
-    PlaceholderView view;
+    WidgetSurface view;
     view.setEntry(entry, family);
-    for (const PlaceholderRegion &region : view.regions()) {
-        if (region.kind == PlaceholderRegion::Kind::Tile && region.target == itemId)
-            return region.rect.center();
+    for (const WidgetHotspot &hotspot : view.scene().hotspots()) {
+        if (hotspot.role == WidgetHotspot::Role::Tile && hotspot.target == itemId)
+            return hotspot.rect.center().toPoint();
     }
     qWarning("no tile for %s", qPrintable(itemId));
     return {};

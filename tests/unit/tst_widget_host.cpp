@@ -8,7 +8,7 @@
 #include "support/testhome.h"
 #include "support/widgetcontainer.h"
 #include "widget/configurationdialog.h"
-#include "widget/placeholderview.h"
+#include "widget/widgetsurface.h"
 #include "widget/widgethost.h"
 #include "widget/widgetwindow.h"
 
@@ -46,12 +46,16 @@ QStringList tileNames(const WidgetWindow *window)
     return names;
 }
 
-// The centre of the first region of `kind` whose target is `target`.
-QPoint centreOf(const WidgetWindow *window, PlaceholderRegion::Kind kind, const QString &target)
+using Role = WidgetHotspot::Role;
+
+// The centre of the first hotspot of `role` whose target is `target`; the small widget's one
+// tile is the whole widget.
+QPoint centreOf(const WidgetWindow *window, Role role, const QString &target)
 {
-    for (const PlaceholderRegion &region : window->view()->regions()) {
-        if (region.kind == kind && region.target == target)
-            return region.rect.center();
+    for (const WidgetHotspot &hotspot : window->view()->scene().hotspots()) {
+        if ((hotspot.role == role || (role == Role::Tile && hotspot.role == Role::Widget))
+            && hotspot.target == target)
+            return hotspot.rect.center().toPoint();
     }
     qWarning("no region for %s", qPrintable(target));
     return {};
@@ -249,15 +253,17 @@ private Q_SLOTS:
         host.start();
         WidgetWindow *window = host.window(placed.id);
 
-        const QPoint point = centreOf(window, PlaceholderRegion::Kind::Tile, itemId) + offset;
+        const QPoint point = centreOf(window, Role::Tile, itemId) + offset;
         QTest::mouseClick(window->view(), Qt::LeftButton, {}, point);
+        // Without a session bus the desktop's handler of the scheme gets the URL.
         QCOMPARE(workspace.requests, QStringList{"url zandrit://run/" + itemId});
-        // A click on the system bar opens nothing.
-        for (const PlaceholderRegion &region : window->view()->regions()) {
-            if (region.kind == PlaceholderRegion::Kind::System)
-                QTest::mouseClick(window->view(), Qt::LeftButton, {}, region.rect.center());
+        // The system bar's address opens the network settings in Zandrit.
+        if (family != WidgetFamily::Small) {
+            QTest::mouseClick(window->view(), Qt::LeftButton, {},
+                              centreOf(window, Role::Status, QStringLiteral("network")));
+            QCOMPARE(workspace.requests.size(), 2);
+            QCOMPARE(workspace.requests.last(), QStringLiteral("url zandrit://open/network"));
         }
-        QCOMPARE(workspace.requests.size(), 1);
     }
 
     // The intent writes the shared filter; the clicked widget is drawn anew at once, the other
@@ -276,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(window->entry().sectioned);
 
         QTest::mouseClick(window->view(), Qt::LeftButton, {},
-                          centreOf(window, PlaceholderRegion::Kind::Chip, g2));
+                          centreOf(window, Role::Chip, g2));
         QCOMPARE(WidgetContainer::readFilter(), g2.toUtf8());
         QCOMPARE(tileNames(window), QStringList{"Beta"});
         QCOMPARE(window->entry().moreTarget, g2);
@@ -286,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(tileNames(host.window(second.id)), QStringList{"Beta"});
 
         QTest::mouseClick(window->view(), Qt::LeftButton, {},
-                          centreOf(window, PlaceholderRegion::Kind::Chip, QString()));
+                          centreOf(window, Role::Chip, QString()));
         QCOMPARE(WidgetContainer::readFilter(), QByteArray());
         QCOMPARE(tileNames(window).size(), 3);
         QVERIFY(workspace.requests.isEmpty());
@@ -302,14 +308,14 @@ private Q_SLOTS:
         QVERIFY(window->entry().sectioned);
         const auto tilesShown = [&] {
             int count = 0;
-            for (const PlaceholderRegion &region : window->view()->regions())
-                count += region.kind == PlaceholderRegion::Kind::Tile;
+            for (const WidgetHotspot &hotspot : window->view()->scene().hotspots())
+                count += hotspot.role == Role::Tile;
             return count;
         };
         QCOMPARE(tilesShown(), 3);
 
         QTest::mouseClick(window->view(), Qt::LeftButton, {},
-                          centreOf(window, PlaceholderRegion::Kind::Header, g1));
+                          centreOf(window, Role::Header, g1));
         QCOMPARE(WidgetContainer::readCollapsed(), g1.toUtf8());
         QCOMPARE(window->entry().collapsed, QSet{g1});
         QCOMPARE(tilesShown(), 2);
@@ -332,7 +338,7 @@ private Q_SLOTS:
         QWidget *view = window->view();
 
         // The pointer moves on the screen; the view moves along with the window under it.
-        const QPoint start = centreOf(window, PlaceholderRegion::Kind::Tile, a);
+        const QPoint start = centreOf(window, Role::Tile, a);
         const QPoint pressedAt = view->mapToGlobal(start);
         const auto at = [&](const QPoint &delta) { return view->mapFromGlobal(pressedAt + delta); };
         QTest::mousePress(view, Qt::LeftButton, {}, start);
