@@ -42,9 +42,9 @@ const QString service = QStringLiteral("AAAAAAAA-0000-0000-0000-000000000001");
 WidgetData feed()
 {
     WidgetData data;
-    data.groups = {FeedBuilder::group(tools, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")),
-                   FeedBuilder::group(projects, QStringLiteral("Projekte"),
-                                      QStringLiteral("folder"))};
+    data.groups = {
+        FeedBuilder::group(tools, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")),
+        FeedBuilder::group(projects, QStringLiteral("Projekte"), QStringLiteral("folder"))};
     data.items.append(item(service, QStringLiteral("Dienst starten"), tools));
     for (int i = 2; i <= 30; ++i) {
         WidgetItem entry = item(WidgetFixtures::itemId(i), QStringLiteral("Eintrag %1").arg(i),

@@ -8,8 +8,8 @@
 #include "support/testhome.h"
 #include "support/widgetcontainer.h"
 #include "widget/configurationdialog.h"
-#include "widget/widgetsurface.h"
 #include "widget/widgethost.h"
+#include "widget/widgetsurface.h"
 #include "widget/widgetwindow.h"
 
 #include <QApplication>
@@ -281,8 +281,7 @@ private Q_SLOTS:
         WidgetWindow *window = host.window(first.id);
         QVERIFY(window->entry().sectioned);
 
-        QTest::mouseClick(window->view(), Qt::LeftButton, {},
-                          centreOf(window, Role::Chip, g2));
+        QTest::mouseClick(window->view(), Qt::LeftButton, {}, centreOf(window, Role::Chip, g2));
         QCOMPARE(WidgetContainer::readFilter(), g2.toUtf8());
         QCOMPARE(tileNames(window), QStringList{"Beta"});
         QCOMPARE(window->entry().moreTarget, g2);
@@ -314,8 +313,7 @@ private Q_SLOTS:
         };
         QCOMPARE(tilesShown(), 3);
 
-        QTest::mouseClick(window->view(), Qt::LeftButton, {},
-                          centreOf(window, Role::Header, g1));
+        QTest::mouseClick(window->view(), Qt::LeftButton, {}, centreOf(window, Role::Header, g1));
         QCOMPARE(WidgetContainer::readCollapsed(), g1.toUtf8());
         QCOMPARE(window->entry().collapsed, QSet{g1});
         QCOMPARE(tilesShown(), 2);

@@ -30,8 +30,8 @@ QList<Tile> rows(int count, const QString &group = QString())
 {
     QList<Tile> tiles;
     for (int i = 0; i < count; ++i)
-        tiles.append(rowTile(++serial, QStringLiteral("Befehl"), QString(), QString(), QString(),
-                             group));
+        tiles.append(
+            rowTile(++serial, QStringLiteral("Befehl"), QString(), QString(), QString(), group));
     return tiles;
 }
 
@@ -41,8 +41,8 @@ std::optional<SystemSnapshot> footer(Footer kind)
 {
     if (kind == Footer::None)
         return std::nullopt;
-    SystemSnapshot snapshot{QStringLiteral("1 GB frei"), QStringLiteral("10.0.0.1"), {}, true,
-                            true};
+    SystemSnapshot snapshot{
+        QStringLiteral("1 GB frei"), QStringLiteral("10.0.0.1"), {}, true, true};
     if (kind == Footer::Status)
         snapshot.status = fullStatus();
     return snapshot;
@@ -159,12 +159,9 @@ private Q_SLOTS:
         QFETCH(bool, reserve);
         QFETCH(Layout, layout);
         QFETCH(int, hidden);
-        SplitLayout split{apps(appCount) + rows(rowCount),
-                          family,
-                          footer(Footer(footerKind)),
-                          withChips ? chips() : QList<FilterChip>{},
-                          total,
-                          QString()};
+        SplitLayout split{
+            apps(appCount) + rows(rowCount),           family, footer(Footer(footerKind)),
+            withChips ? chips() : QList<FilterChip>{}, total,  QString()};
         const SplitPlan plan = split.distribute(reserve);
         QCOMPARE(plan.layout, layout);
         QCOMPARE(plan.hidden, hidden);
@@ -239,21 +236,22 @@ private Q_SLOTS:
             << WidgetFamily::Large << rows(9, "A") << abcd << QSet<QString>{} << true
             << QStringList{"A#0: 0t5"}; // 276: 32 + 5 × 41 = 237; a 6th would need 278
         QTest::newRow("extra large: a section continues in column 1, segments from 0 again")
-            << WidgetFamily::ExtraLarge << rows(16, "A") + apps(3, "B") << abcd
-            << QSet<QString>{} << false
+            << WidgetFamily::ExtraLarge << rows(16, "A") + apps(3, "B") << abcd << QSet<QString>{}
+            << false
             // 312 - 32 = 280 takes 6 lines of two rows (246); the other 4 go on in column 1.
             << QStringList{"A#0: 0t12", "A#1: 0t4", "B#1: 0a3"};
         QTest::newRow("extra large: a section whose first tile no longer fits starts in column 1")
             << WidgetFamily::ExtraLarge << rows(12, "A") + apps(1, "B") + rows(1, "C") << abcd
-            << QSet<QString>{} << false
+            << QSet<QString>{}
+            << false
             // A leaves 34 in column 0: B (8 + 32 + 44) starts in column 1, C follows it there.
             << QStringList{"A#0: 0t12", "B#1: 0a1", "C#1: 0t1"};
         QTest::newRow("mixed kinds make three segments")
             << WidgetFamily::Large << apps(1, "A") + rows(1, "A") + apps(1, "A") << abcd
             << QSet<QString>{} << false << QStringList{"A#0: 0a1 1t1 2a1"};
         QTest::newRow("extra large: 13 icons in lines of 6")
-            << WidgetFamily::ExtraLarge << apps(13, "A") + rows(1, "B") << abcd
-            << QSet<QString>{} << false << QStringList{"A#0: 0a13", "B#0: 0t1"};
+            << WidgetFamily::ExtraLarge << apps(13, "A") + rows(1, "B") << abcd << QSet<QString>{}
+            << false << QStringList{"A#0: 0a13", "B#0: 0t1"};
         QTest::newRow("tiles of no known group go last, and can be collapsed")
             << WidgetFamily::Large << rows(1) + rows(1, "gone") + rows(1, "B") << abcd
             << QSet<QString>{"ungrouped"} << false
@@ -264,8 +262,8 @@ private Q_SLOTS:
         QTest::newRow("a collapsed card moves to column 1 when column 0 is full")
             << WidgetFamily::ExtraLarge << rows(12, "A") + rows(2, "B") << abcd
             << QSet<QString>{"B"} << false << QStringList{"A#0: 0t12", "B#1: collapsed 2"};
-        QTest::newRow("no tiles") << WidgetFamily::Large << QList<Tile>{} << abcd
-                                  << QSet<QString>{} << false << QStringList{};
+        QTest::newRow("no tiles") << WidgetFamily::Large << QList<Tile>{} << abcd << QSet<QString>{}
+                                  << false << QStringList{};
     }
 
     void planner()
@@ -299,8 +297,8 @@ private Q_SLOTS:
     void sectionedPlan()
     {
         const QList<WidgetGroup> groups = {group("A"), group("B")};
-        SectionedLayout layout{rows(9, "A"),       groups, WidgetFamily::Large, std::nullopt, {},
-                               9,                  QString(), {}};
+        SectionedLayout layout{rows(9, "A"), groups, WidgetFamily::Large, std::nullopt,
+                               {},           9,      QString(),           {}};
         // First attempt 312 holds 6 of the 9; the second, 276, holds 5.
         QCOMPARE(layout.distribute(false).hidden, 3);
         QCOMPARE(layout.plan().hidden, 4);
@@ -323,8 +321,7 @@ private Q_SLOTS:
         layout.tiles = rows(20, "A") + rows(2, "B");
         layout.total = 22;
         layout.collapsed = {"A"};
-        QCOMPARE(describe(layout.plan().sections),
-                 (QStringList{"A#0: collapsed 20", "B#0: 0t2"}));
+        QCOMPARE(describe(layout.plan().sections), (QStringList{"A#0: collapsed 20", "B#0: 0t2"}));
         QCOMPARE(layout.plan().hidden, 0);
     }
 
@@ -334,8 +331,9 @@ private Q_SLOTS:
         const QList<WidgetGroup> groups = {group("A"), group("B"), group("C")};
         // 226 per column: 24 icons fill column 0, 6 rows and the stop in column 1.
         const QList<Tile> tiles = apps(24, "A") + rows(6, "B") + rows(10, "C");
-        SectionedLayout layout{tiles, groups,    WidgetFamily::ExtraLarge, footer(Footer::Status),
-                               chips(), 55,      QString(), {}};
+        SectionedLayout layout{
+            tiles,     groups, WidgetFamily::ExtraLarge, footer(Footer::Status), chips(), 55,
+            QString(), {}};
         const SectionedPlan plan = layout.plan();
         QCOMPARE(describe(plan.sections), (QStringList{"A#0: 0a24", "B#1: 0t6"}));
         QCOMPARE(plan.hidden, 25);

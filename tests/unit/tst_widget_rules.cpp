@@ -46,7 +46,9 @@ QStringList describe(const QList<StatusItem> &items)
     for (const StatusItem &item : items) {
         lines << QStringLiteral("%1|%2|%3|%4|%5")
                      .arg(item.id, item.text,
-                          item.dot == Dot::Green ? "green" : item.dot == Dot::Red ? "red" : "orange",
+                          item.dot == Dot::Green ? "green"
+                          : item.dot == Dot::Red ? "red"
+                                                 : "orange",
                           item.url ? item.url->toString() : QStringLiteral("-"),
                           item.accessibilityLabel);
     }
@@ -97,8 +99,8 @@ private Q_SLOTS:
         QTest::newRow("30 minutes") << std::optional<double>(1800) << "Backup: eben";
         QTest::newRow("in the future") << std::optional<double>(-7200) << "Backup: eben";
         QTest::newRow("1 hour") << std::optional<double>(3600) << "Backup: 1 Std";
-        QTest::newRow("47 h 59 min") << std::optional<double>(47 * 3600 + 59 * 60)
-                                     << "Backup: 47 Std";
+        QTest::newRow("47 h 59 min")
+            << std::optional<double>(47 * 3600 + 59 * 60) << "Backup: 47 Std";
         QTest::newRow("48 hours") << std::optional<double>(48 * 3600) << "Backup: 2 T";
         QTest::newRow("72 hours") << std::optional<double>(259200) << "Backup: 3 T";
         QTest::newRow("71 hours") << std::optional<double>(71 * 3600) << "Backup: 2 T";
@@ -118,18 +120,19 @@ private Q_SLOTS:
         QTest::addColumn<WidgetStatus::Backup>("value");
         QTest::addColumn<QString>("text");
         QTest::addColumn<Dot>("dot");
-        QTest::newRow("30 minutes ago") << backup(nowSeconds - 1800) << "Backup: eben" << Dot::Green;
-        QTest::newRow("exactly 72 hours") << backup(nowSeconds - 259200) << "Backup: 3 T"
-                                          << Dot::Green;
-        QTest::newRow("one second more") << backup(nowSeconds - 259201) << "Backup: 3 T"
-                                         << Dot::Red;
+        QTest::newRow("30 minutes ago")
+            << backup(nowSeconds - 1800) << "Backup: eben" << Dot::Green;
+        QTest::newRow("exactly 72 hours")
+            << backup(nowSeconds - 259200) << "Backup: 3 T" << Dot::Green;
+        QTest::newRow("one second more")
+            << backup(nowSeconds - 259201) << "Backup: 3 T" << Dot::Red;
         QTest::newRow("in the future") << backup(nowSeconds + 600) << "Backup: eben" << Dot::Green;
         QTest::newRow("no last time") << backup(std::nullopt) << "Backup: keins" << Dot::Red;
         QTest::newRow("running absent, no time")
             << backup(std::nullopt, std::nullopt) << "Backup: keins" << Dot::Red;
         QTest::newRow("far past") << backup(-1e30) << "Backup: keins" << Dot::Red;
-        QTest::newRow("running 42 %") << backup(nowSeconds - 999999, true, 42)
-                                      << "Backup: läuft 42 %" << Dot::Orange;
+        QTest::newRow("running 42 %")
+            << backup(nowSeconds - 999999, true, 42) << "Backup: läuft 42 %" << Dot::Orange;
         QTest::newRow("running without percent")
             << backup(std::nullopt, true) << "Backup: läuft" << Dot::Orange;
     }
@@ -211,13 +214,15 @@ private Q_SLOTS:
         statusOnly.showDisk = statusOnly.showNetwork = false;
         statusOnly.status = WidgetStatus();
         statusOnly.status->tailscale = false;
-        QTest::newRow("neither, a status with Tailscale off") << statusOnly << QStringList()
-                                                              << true;
+        QTest::newRow("neither, a status with Tailscale off")
+            << statusOnly << QStringList() << true;
         SystemSnapshot emptyStatus = known;
         emptyStatus.status = WidgetStatus();
-        QTest::newRow("an empty status shows no row") << emptyStatus << QStringList{
-            "disks|12,3 GB frei|internaldrive|Datenträger öffnen, 12,3 GB frei",
-            "network|10.0.0.7|network|Netzwerk öffnen, 10.0.0.7"} << false;
+        QTest::newRow("an empty status shows no row")
+            << emptyStatus
+            << QStringList{"disks|12,3 GB frei|internaldrive|Datenträger öffnen, 12,3 GB frei",
+                           "network|10.0.0.7|network|Netzwerk öffnen, 10.0.0.7"}
+            << false;
     }
 
     void systemBar()
@@ -302,20 +307,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QList<Piece>>("pieces");
-        QTest::newRow("neither branch nor subtitle") << "" << "" << "" << QList<Piece>{};
-        QTest::newRow("subtitle alone, no separator")
-            << "" << "" << "~/dev" << QList<Piece>{Piece::Subtitle};
+        QTest::newRow("neither branch nor subtitle") << ""
+                                                     << ""
+                                                     << "" << QList<Piece>{};
+        QTest::newRow("subtitle alone, no separator") << ""
+                                                      << ""
+                                                      << "~/dev" << QList<Piece>{Piece::Subtitle};
         QTest::newRow("branch and summary, no separator")
-            << "main" << "●3" << ""
-            << QList<Piece>{Piece::BranchSymbol, Piece::Branch, Piece::Summary};
+            << "main"
+            << "●3"
+            << "" << QList<Piece>{Piece::BranchSymbol, Piece::Branch, Piece::Summary};
         QTest::newRow("a summary never shows without a branch")
-            << "" << "●3" << "~/dev" << QList<Piece>{Piece::Subtitle};
+            << ""
+            << "●3"
+            << "~/dev" << QList<Piece>{Piece::Subtitle};
         QTest::newRow("everything")
-            << "main" << "↑1" << "~/dev"
+            << "main"
+            << "↑1"
+            << "~/dev"
             << QList<Piece>{Piece::BranchSymbol, Piece::Branch, Piece::Summary, Piece::Separator,
                             Piece::Subtitle};
         QTest::newRow("branch and subtitle")
-            << "main" << "" << "~/dev"
+            << "main"
+            << ""
+            << "~/dev"
             << QList<Piece>{Piece::BranchSymbol, Piece::Branch, Piece::Separator, Piece::Subtitle};
     }
 
@@ -334,8 +349,8 @@ private Q_SLOTS:
 
     void pieceWidths_data()
     {
-        const QList<Piece> all{Piece::BranchSymbol, Piece::Branch, Piece::Summary,
-                               Piece::Separator, Piece::Subtitle};
+        const QList<Piece> all{Piece::BranchSymbol, Piece::Branch, Piece::Summary, Piece::Separator,
+                               Piece::Subtitle};
         const QList<qreal> natural{9, 40, 20, 4, 100};
         QTest::addColumn<QList<Piece>>("pieces");
         QTest::addColumn<QList<qreal>>("natural");
@@ -347,8 +362,7 @@ private Q_SLOTS:
         QTest::newRow("then branch and summary, the narrower whole first")
             << all << natural << qreal(63) << QList<qreal>{9, 30, 20, 4, 0};
         QTest::newRow("subtitle alone")
-            << QList<Piece>{Piece::Subtitle} << QList<qreal>{100} << qreal(60)
-            << QList<qreal>{60};
+            << QList<Piece>{Piece::Subtitle} << QList<qreal>{100} << qreal(60) << QList<qreal>{60};
     }
 
     void pieceWidths()

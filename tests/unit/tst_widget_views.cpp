@@ -83,9 +83,10 @@ private Q_SLOTS:
     // link at all.
     void emptyState()
     {
-        const WidgetScene withChips = sceneOf(emptyEntry(WidgetFamily::Medium, true),
-                                              WidgetFamily::Medium);
-        QVERIFY(drawnTexts(withChips).contains(QStringLiteral("Keine Einträge.\nZandrit öffnen und anlegen.")));
+        const WidgetScene withChips =
+            sceneOf(emptyEntry(WidgetFamily::Medium, true), WidgetFamily::Medium);
+        QVERIFY(drawnTexts(withChips).contains(
+            QStringLiteral("Keine Einträge.\nZandrit öffnen und anlegen.")));
         const QList<WidgetHotspot> chipSpots = hotspots(withChips, Role::Chip);
         QCOMPARE(targets(chipSpots), (QStringList{"", groupId(1), groupId(2)}));
         QVERIFY(hotspots(withChips, Role::More).isEmpty());
@@ -96,8 +97,8 @@ private Q_SLOTS:
         QCOMPARE(chipSpots.at(2).action, WidgetAction(SelectGroupFilterIntent{groupId(2)}));
         QCOMPARE(chipSpots.at(0).action, WidgetAction(SelectGroupFilterIntent{QString()}));
 
-        const WidgetScene small = sceneOf(emptyEntry(WidgetFamily::Small, false),
-                                          WidgetFamily::Small);
+        const WidgetScene small =
+            sceneOf(emptyEntry(WidgetFamily::Small, false), WidgetFamily::Small);
         QVERIFY(small.hotspots().isEmpty());
         QVERIFY(drawnTexts(small).contains(ZandritWidgetView::emptyText()));
     }
@@ -208,10 +209,8 @@ private Q_SLOTS:
         QCOMPARE(targets(headers), groups);
         for (int i = 0; i < headers.size(); ++i) {
             const SectionPlan &section = plan.sections[i];
-            QCOMPARE(headers[i].action,
-                     WidgetAction(ToggleGroupCollapseIntent{section.group->id}));
-            QCOMPARE(headers[i].rect.center().x() > scene.rect().center().x(),
-                     section.column == 1);
+            QCOMPARE(headers[i].action, WidgetAction(ToggleGroupCollapseIntent{section.group->id}));
+            QCOMPARE(headers[i].rect.center().x() > scene.rect().center().x(), section.column == 1);
             if (section.collapsedCount)
                 QCOMPARE(headers[i].accessibleName, section.group->name + " ausklappen");
         }
@@ -247,8 +246,10 @@ private Q_SLOTS:
     void truncation()
     {
         ZandritEntry entry = fullEntry(WidgetFamily::Medium, false);
-        const QString subtitle = QStringLiteral("~/ein/sehr/tief/verschachtelter/ordner/projekt-ende");
-        const QString name = QStringLiteral("Ein Eintrag mit einem Namen, der nicht in die Zeile passt");
+        const QString subtitle =
+            QStringLiteral("~/ein/sehr/tief/verschachtelter/ordner/projekt-ende");
+        const QString name =
+            QStringLiteral("Ein Eintrag mit einem Namen, der nicht in die Zeile passt");
         entry.tiles = {rowTile(1, name, subtitle, QStringLiteral("main"), QStringLiteral("●2"))};
         entry.total = 1;
         const WidgetScene scene = sceneOf(entry, WidgetFamily::Medium);
@@ -280,7 +281,8 @@ private Q_SLOTS:
         const QList<WidgetHotspot> links =
             hotspots(sceneOf(hosts, WidgetFamily::Large), Role::Status);
         QCOMPARE(links.last().target, QStringLiteral("host/2"));
-        QCOMPARE(links.last().tooltip, QStringLiteral("ein-sehr-langer-hostname.beispiel.example.org"));
+        QCOMPARE(links.last().tooltip,
+                 QStringLiteral("ein-sehr-langer-hostname.beispiel.example.org"));
     }
 
     // In the compact bar only the active chip shows its name; the others have it as tooltip.
