@@ -17,9 +17,11 @@
 #include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 using FeedBuilder::item;
 using namespace std::chrono_literals;
@@ -321,6 +323,49 @@ private Q_SLOTS:
         host.perform(host.widgets().first().id, ToggleGroupCollapseIntent{g1});
         QVERIFY(window->entry().collapsed.isEmpty());
         QCOMPARE(tilesShown(), 3);
+    }
+
+    // A widget that grows past the screen's edge moves back within its available area, and
+    // the host keeps the new place.
+    void largerFamilyStaysOnScreen()
+    {
+        TestHome home;
+        WidgetContainer::writeFeed(groupedFeed());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint nearEdge(area.right() - 200, area.bottom() - 200);
+        const PlacedWidget placed = Placements::make(WidgetFamily::Small, nearEdge);
+        QVERIFY(Placements().save({placed}));
+        WidgetHost host;
+        host.start();
+        WidgetWindow *window = host.window(placed.id);
+        QCOMPARE(window->pos(), nearEdge);
+
+        host.setFamily(placed.id, WidgetFamily::ExtraLarge);
+        QCOMPARE(window->size(), QSize(768, 382));
+        QVERIFY2(area.contains(window->geometry()),
+                 qPrintable(QStringLiteral("%1,%2").arg(window->x()).arg(window->y())));
+        QCOMPARE(Placements().load().first().position, window->pos());
+    }
+
+    // A name drawn shortened shows whole as the tooltip of its tile.
+    void shortenedNameShowsAsTooltip()
+    {
+        TestHome home;
+        WidgetData feed = groupedFeed();
+        feed.groups.clear();
+        const QString name =
+            QStringLiteral("Ein Eintrag mit einem Namen, der in keine Zeile des Widgets passt");
+        feed.items[2].name = name;
+        WidgetContainer::writeFeed(feed);
+        WidgetHost host;
+        host.start();
+        WidgetWindow *window = host.window(host.widgets().first().id);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QPoint at = centreOf(window, Role::Tile, c);
+        QHelpEvent help(QEvent::ToolTip, at, window->view()->mapToGlobal(at));
+        QApplication::sendEvent(window->view(), &help);
+        QTRY_COMPARE(QToolTip::text(), name);
     }
 
     void draggingMovesTheWidget()
