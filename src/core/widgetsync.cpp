@@ -14,8 +14,10 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 namespace WidgetSync {
@@ -47,11 +49,19 @@ WidgetItem feedItem(const LaunchItem &item)
     return feed;
 }
 
-// The entry's icon as PNG data; nothing when no image or no data results.
-std::optional<QByteArray> iconPng(const LaunchItem &item)
+// The PNG of each icon that the icon cache hands out for the feed, by the icon's identity (one
+// per key, or one per picture where the cache found the pictures of several keys equal). Kept
+// for the life of the process, bounded to the icons of the last call's entries.
+QHash<qint64, QByteArray> &pngCache()
 {
-    const QImage image =
-        IconCache::bitmap(IconCache::icon(item.iconSourcePath(), iconSide), iconSide);
+    static QHash<qint64, QByteArray> cache;
+    return cache;
+}
+
+// `icon` drawn at 128 × 128 and encoded as PNG; nothing when no image or no data results.
+std::optional<QByteArray> encodedPng(const QIcon &icon)
+{
+    const QImage image = IconCache::bitmap(icon, iconSide);
     if (image.isNull())
         return std::nullopt;
     QByteArray data;
@@ -61,15 +71,78 @@ std::optional<QByteArray> iconPng(const LaunchItem &item)
     return data;
 }
 
+// The entry's icon as PNG data, from the cache when it was made before; nothing when no image
+// or no data results. `used` collects the cache entries of this call.
+std::optional<QByteArray> iconPng(const LaunchItem &item, QSet<qint64> &used)
+{
+    const QIcon &icon = IconCache::icon(item.iconSourcePath(), iconSide);
+    const qint64 key = icon.cacheKey();
+    used.insert(key);
+    QHash<qint64, QByteArray> &cache = pngCache();
+    if (const auto found = cache.constFind(key); found != cache.cend())
+        return *found;
+    const auto png = encodedPng(icon);
+    if (png)
+        cache.insert(key, *png);
+    return png;
+}
+
+// Whether a regular file (not a link) holding exactly `data` is at `path`.
+bool holds(const QString &path, const QByteArray &data)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile() || info.size() != data.size())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == data;
+}
+
+// Puts `data` at `path` unless it is there already. Whatever stands at the name is replaced
+// atomically; a link is removed first, so that its target is never written.
+bool writeIcon(const QString &path, const QByteArray &data, QString *error)
+{
+    if (holds(path, data))
+        return true;
+    QFile link(path);
+    if (QFileInfo(path).isSymLink() && !link.remove()) {
+        *error = link.errorString();
+        return false;
+    }
+    return AtomicFile::write(path, data, error);
+}
+
+// Makes `folder` a real folder: a link at its name (to a folder or anything else, or to
+// nothing) is removed itself, never followed. False with `error` when that cannot be done.
+bool makeRealFolder(const QString &folder, QString *error)
+{
+    if (QFileInfo(folder).isSymLink()) {
+        QFile link(folder);
+        if (!link.remove()) {
+            *error = folder + QLatin1String(": ") + link.errorString();
+            return false;
+        }
+    }
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir() || QFileInfo(folder).isSymLink()) {
+        *error = QStringLiteral("cannot create folder ") + folder;
+        return false;
+    }
+    return true;
+}
+
 // Removes every name in `folder` that is not in `keep`, whatever it is. A link is removed
-// itself, never what it points to. Errors are ignored.
+// itself, never what it points to, and nothing is done through a folder that is a link.
+// Errors are ignored.
 void prune(const QString &folder, const QSet<QString> &keep)
 {
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden
-                                                             | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (keep.contains(entry.fileName()))
+    if (QFileInfo(folder).isSymLink())
+        return;
+    QDirIterator entries(folder,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        if (keep.contains(entries.fileName()))
             continue;
+        const QFileInfo entry(entries.filePath());
         if (entry.isDir() && !entry.isSymLink())
             QDir(entry.filePath()).removeRecursively();
         else
@@ -119,41 +192,43 @@ namespace detail {
 void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
           const WidgetStatus &status, bool showDisk, bool showNetwork)
 {
-    const auto feedContainer = WidgetShared::containerURL();
-    const auto iconsContainer = WidgetShared::containerURL();
-    if (!feedContainer || !iconsContainer) {
+    // One look-up serves the feed, the icons folder and every icon of this call.
+    const auto container = WidgetShared::containerURL();
+    if (!container) {
         SystemLog::shared().write(QStringLiteral(
             "Zandrit: App-Group-Container nicht verfügbar (Entitlement/Signatur prüfen)"));
         return;
     }
-    const QString feedPath = WidgetShared::filePath(*feedContainer, WidgetShared::feedFileName);
-    const QString iconsFolder =
-        WidgetShared::filePath(*iconsContainer, WidgetShared::iconsFolderName);
-    if (!QDir().mkpath(iconsFolder) || !QFileInfo(iconsFolder).isDir()) {
-        fail(QStringLiteral("cannot create folder ") + iconsFolder);
+    const QString feedPath = WidgetShared::filePath(*container, WidgetShared::feedFileName);
+    const QString iconsFolder = WidgetShared::filePath(*container, WidgetShared::iconsFolderName);
+    QString error;
+    if (!makeRealFolder(iconsFolder, &error)) {
+        fail(error);
         return;
     }
 
     WidgetData data;
+    data.items.reserve(items.size());
     QSet<QString> iconNames;
+    iconNames.reserve(items.size());
+    QSet<qint64> usedIcons;
     for (const LaunchItem &item : items) {
         const WidgetItem feed = feedItem(item);
         data.items.append(feed);
         iconNames.insert(feed.id + QLatin1String(".png"));
 
-        const auto png = iconPng(item);
+        const auto png = iconPng(item, usedIcons);
         if (!png)
             continue;
-        const auto container = WidgetShared::containerURL();
-        const auto path = container ? WidgetShared::iconPath(*container, feed.id) : std::nullopt;
+        const auto path = WidgetShared::iconPath(*container, feed.id);
         if (!path)
             continue;
-        QString error;
-        if (!AtomicFile::write(*path, *png, &error)) {
+        if (!writeIcon(*path, *png, &error)) {
             fail(*path + QLatin1String(": ") + error);
             return;
         }
     }
+    pngCache().removeIf([&](const auto &entry) { return !usedIcons.contains(entry.key()); });
     prune(iconsFolder, iconNames);
 
     for (const ItemGroup &group : groups)
@@ -168,13 +243,17 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
         fail(QStringLiteral("the feed cannot be encoded: it holds a number that is not finite"));
         return;
     }
-    QString error;
     if (!AtomicFile::write(feedPath, *encoded, &error)) {
         fail(feedPath + QLatin1String(": ") + error);
         return;
     }
-    QFile::remove(WidgetShared::filePath(*feedContainer, WidgetShared::legacyFeedFileName));
+    QFile::remove(WidgetShared::filePath(*container, WidgetShared::legacyFeedFileName));
     WidgetCenter::shared().reloadTimelines(WidgetHostBus::widgetKind);
+}
+
+qsizetype cachedPngCount()
+{
+    return pngCache().size();
 }
 
 QString subtitle(const LaunchItem &item)

@@ -7,12 +7,15 @@
 #include <QString>
 
 // Writes the widget feed and the entry icons into the shared container. The only writer of the
-// feed; it keeps nothing between calls. Main thread.
+// feed. Between calls it keeps only the encoded PNG of each icon the last call's entries use.
+// Main thread.
 namespace WidgetSync {
 
-// Writes everything anew from the two lists (store order): one 128 × 128 PNG per entry in
-// "icons/", every other name in that folder removed, then "widget-data.json" (both replaced
-// atomically), the old "widget-items.json" deleted, and the widget host asked to reload. Never
+// Writes the feed from the two lists (store order): one 128 × 128 PNG per entry in "icons/"
+// (an icon file is replaced only when its bytes differ or its name is a link, never followed),
+// every other name in that folder removed, then "widget-data.json" (icons and feed replaced
+// atomically), the old "widget-items.json" deleted, and the widget host asked to reload. An
+// "icons" that is a link is replaced by a real folder; the link's target is never touched. Never
 // fails towards the caller: a problem is logged and ends the call (no reload then), and the
 // next call tries everything again.
 void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items);
@@ -29,6 +32,9 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
 // for a file entry whose path is an existing folder the folder above it (with "~"), else the
 // name of the folder the path lies in.
 QString subtitle(const LaunchItem &item);
+
+// How many encoded icons are kept between calls.
+qsizetype cachedPngCount();
 
 } // namespace detail
 

@@ -9,7 +9,9 @@
 #include "support/capturinglog.h"
 #include "support/colourapp.h"
 #include "support/feedcontainer.h"
+#include "support/filetree.h"
 #include "support/recordingwidgetcenter.h"
+#include "support/sampleentries.h"
 #include "support/testhome.h"
 #include "support/widgetrecords.h"
 
@@ -38,15 +40,6 @@ struct Fixture
 QString upper(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-LaunchItem entry(LaunchKind kind, const QString &name)
-{
-    LaunchItem item;
-    item.kind = kind;
-    item.name = name;
-    item.terminalAppPath.clear();
-    return item;
 }
 
 WidgetItem feedItem(const LaunchItem &item, const QString &subtitle, const QString &groupID)
@@ -106,18 +99,18 @@ private Q_SLOTS:
         const QString plan = f.home.home() + QStringLiteral("/Documents/plan.pdf");
         TestHome::writeFile(plan, "%PDF");
 
-        LaunchItem editor = entry(LaunchKind::Application, QStringLiteral("Editor"));
+        LaunchItem editor = SampleEntries::make(LaunchKind::Application, QStringLiteral("Editor"));
         editor.appPath = writeColourApp(f.appsFolder(), QStringLiteral("editor"), Qt::red);
         editor.groupID = dev.id;
-        LaunchItem shell = entry(LaunchKind::Terminal, QStringLiteral("Server"));
+        LaunchItem shell = SampleEntries::make(LaunchKind::Terminal, QStringLiteral("Server"));
         shell.command = QStringLiteral("npm start\nnpm test");
         shell.workingDirectory = site;
         shell.terminalAppPath = writeColourApp(f.appsFolder(), QStringLiteral("term"), Qt::green);
-        LaunchItem folder = entry(LaunchKind::File, QStringLiteral("Site"));
+        LaunchItem folder = SampleEntries::make(LaunchKind::File, QStringLiteral("Site"));
         folder.filePath = site;
         const QUuid gone = QUuid::createUuid();
         folder.groupID = gone;
-        LaunchItem document = entry(LaunchKind::File, QStringLiteral("Plan"));
+        LaunchItem document = SampleEntries::make(LaunchKind::File, QStringLiteral("Plan"));
         document.filePath = plan;
         document.groupID = media.id;
 
@@ -203,7 +196,7 @@ private Q_SLOTS:
              writeColourApp(f.appsFolder(), QStringLiteral("g"), Qt::green)},
             {QStringLiteral("blue"), writeColourApp(f.appsFolder(), QStringLiteral("b"), Qt::blue)},
             {QStringLiteral("missing"), f.home.home() + QStringLiteral("/gone/app.desktop")}};
-        LaunchItem item = entry(kind, QStringLiteral("Eintrag"));
+        LaunchItem item = SampleEntries::make(kind, QStringLiteral("Eintrag"));
         item.appPath = paths.value(appPath);
         item.filePath = paths.value(filePath);
         item.terminalAppPath = paths.value(terminalAppPath);
@@ -262,12 +255,118 @@ private Q_SLOTS:
         QCOMPARE(f.center.kinds, QStringList{widgetKind});
     }
 
+    // An "icons" that is a link, to a folder full of files, to a file or to nothing, is never
+    // followed: the link itself goes, a real folder takes its place, and what the link pointed
+    // to stays exactly as it was.
+    void linkedIconsFolderIsReplaced_data()
+    {
+        QTest::addColumn<QString>("target"); // relative to HOME
+
+        QTest::newRow("folder") << QStringLiteral("pictures");
+        QTest::newRow("file") << QStringLiteral("pictures/.hidden");
+        QTest::newRow("nothing") << QStringLiteral("nowhere");
+    }
+
+    void linkedIconsFolderIsReplaced()
+    {
+        QFETCH(QString, target);
+
+        Fixture f;
+        const QString pictures = f.home.home() + QStringLiteral("/pictures");
+        TestHome::writeFile(pictures + QStringLiteral("/holiday.png"), "holiday");
+        TestHome::writeFile(pictures + QStringLiteral("/.hidden"), "hidden");
+        TestHome::writeFile(pictures + QStringLiteral("/2024/summer/beach.png"), "beach");
+        TestHome::writeFile(pictures + QStringLiteral("/2024/.thumbnails/beach.png"), "thumb");
+        QVERIFY(QFile::link(pictures + QStringLiteral("/holiday.png"),
+                            pictures + QStringLiteral("/latest.png")));
+        const auto before = FileTree::snapshot(pictures);
+
+        QVERIFY(QDir().mkpath(FeedContainer::path()));
+        const QString icons = FeedContainer::iconsFolder();
+        QVERIFY(QFile::link(f.home.home() + u'/' + target, icons));
+
+        const LaunchItem item = SampleEntries::make(LaunchKind::Application, QStringLiteral("A"));
+        WidgetSync::sync({}, {item});
+
+        QCOMPARE(f.log.lines, QStringList());
+        QCOMPARE(FileTree::snapshot(pictures), before);
+        QVERIFY(!QFileInfo(icons).isSymLink());
+        QVERIFY(QFileInfo(icons).isDir());
+        QCOMPARE(FeedContainer::iconNames(), iconNamesOf({item}));
+        QCOMPARE(f.center.kinds, QStringList{widgetKind});
+    }
+
+    // An icon whose bytes are already on disk is left as it is; one whose bytes differ, a missing
+    // one and one whose name is a link are written, the link's target untouched.
+    void onlyChangedIconsAreWritten()
+    {
+        Fixture f;
+        const LaunchItem same = SampleEntries::make(LaunchKind::Application, QStringLiteral("A"));
+        const LaunchItem stale = SampleEntries::make(LaunchKind::Application, QStringLiteral("B"));
+        const LaunchItem missing =
+            SampleEntries::make(LaunchKind::Application, QStringLiteral("C"));
+        const LaunchItem linked = SampleEntries::make(LaunchKind::Application, QStringLiteral("D"));
+        const QList<LaunchItem> items = {same, stale, missing, linked};
+        WidgetSync::sync({}, items);
+        const QByteArray png = TestHome::readFile(FeedContainer::iconPath(upper(same.id)));
+        QVERIFY(!png.isEmpty());
+
+        // A rewrite would give a file of this moment.
+        const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+        for (const LaunchItem &item : items) {
+            QFile icon(FeedContainer::iconPath(upper(item.id)));
+            QVERIFY(icon.open(QIODevice::ReadWrite));
+            QVERIFY(icon.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        TestHome::writeFile(FeedContainer::iconPath(upper(stale.id)), "stale");
+        QVERIFY(QFile::remove(FeedContainer::iconPath(upper(missing.id))));
+        const QString target = f.home.home() + QStringLiteral("/target.png");
+        TestHome::writeFile(target, "target");
+        QVERIFY(QFile::remove(FeedContainer::iconPath(upper(linked.id))));
+        QVERIFY(QFile::link(target, FeedContainer::iconPath(upper(linked.id))));
+
+        WidgetSync::sync({}, items);
+
+        const auto modified = [](const LaunchItem &item) {
+            return QFileInfo(FeedContainer::iconPath(upper(item.id))).lastModified();
+        };
+        QCOMPARE(modified(same), old);
+        for (const LaunchItem &item : {stale, missing, linked}) {
+            QVERIFY(modified(item) > old);
+            QVERIFY(!QFileInfo(FeedContainer::iconPath(upper(item.id))).isSymLink());
+            QCOMPARE(TestHome::readFile(FeedContainer::iconPath(upper(item.id))), png);
+        }
+        QCOMPARE(TestHome::readFile(target), QByteArray("target"));
+        QCOMPARE(FeedContainer::iconNames(), iconNamesOf(items));
+        QCOMPARE(f.log.lines, QStringList());
+    }
+
+    // The encoded icons kept between calls are those of the last call's entries.
+    void keptIconsFollowTheEntries()
+    {
+        Fixture f;
+        QList<LaunchItem> items;
+        for (const Qt::GlobalColor colour : {Qt::red, Qt::green, Qt::blue}) {
+            LaunchItem item = SampleEntries::make(LaunchKind::Application, QStringLiteral("App"));
+            item.appPath = writeColourApp(f.appsFolder(), QString::number(colour), colour);
+            items.append(item);
+        }
+        items.append(items.first());
+        items.last().id = QUuid::createUuid();
+        WidgetSync::sync({}, items);
+        QCOMPARE(WidgetSync::detail::cachedPngCount(), 3);
+        WidgetSync::sync({}, items.mid(1, 1));
+        QCOMPARE(WidgetSync::detail::cachedPngCount(), 1);
+        WidgetSync::sync({}, {});
+        QCOMPARE(WidgetSync::detail::cachedPngCount(), 0);
+    }
+
     // The icons folder is made, with its parents, when it is missing.
     void iconsFolderMadeWhenMissing()
     {
         Fixture f;
         QVERIFY(!QFileInfo::exists(FeedContainer::path()));
-        const LaunchItem item = entry(LaunchKind::Application, QStringLiteral("A"));
+        const LaunchItem item = SampleEntries::make(LaunchKind::Application, QStringLiteral("A"));
         WidgetSync::sync({}, {item});
         QCOMPARE(FeedContainer::iconNames(), iconNamesOf({item}));
         QVERIFY(FeedContainer::feed());
@@ -278,8 +377,9 @@ private Q_SLOTS:
     void deletedEntryLosesItsIcon()
     {
         Fixture f;
-        const LaunchItem kept = entry(LaunchKind::Application, QStringLiteral("A"));
-        const LaunchItem deleted = entry(LaunchKind::Application, QStringLiteral("B"));
+        const LaunchItem kept = SampleEntries::make(LaunchKind::Application, QStringLiteral("A"));
+        const LaunchItem deleted =
+            SampleEntries::make(LaunchKind::Application, QStringLiteral("B"));
         WidgetSync::sync({}, {kept, deleted});
         QCOMPARE(FeedContainer::iconNames(), iconNamesOf({kept, deleted}));
 

@@ -6,12 +6,12 @@
 #include "platform/fileicons.h"
 #include "support/capturinglog.h"
 #include "support/feedcontainer.h"
+#include "support/filetree.h"
 #include "support/recordingwidgetcenter.h"
 #include "support/testhome.h"
 #include "support/widgetrecords.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 #include <limits>
@@ -45,20 +45,6 @@ QString iconName(const LaunchItem &item)
     return upper(item.id) + QStringLiteral(".png");
 }
 
-// Every path below `root` with the size of each file, hidden ones and folders included.
-QStringList treeOf(const QString &root)
-{
-    QStringList tree;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        tree.append(it.filePath() + QLatin1Char(' ') + QString::number(it.fileInfo().size()));
-    }
-    tree.sort();
-    return tree;
-}
-
 } // namespace
 
 class TestWidgetSyncFailures : public QObject
@@ -75,7 +61,7 @@ private Q_SLOTS:
         const QString blocker = f.home.path() + QStringLiteral("/blocker");
         TestHome::writeFile(blocker, "a file where a folder should be");
         qputenv("XDG_DATA_HOME", QFile::encodeName(blocker + QStringLiteral("/data")));
-        const QStringList before = treeOf(f.home.path());
+        const auto before = FileTree::snapshot(f.home.path());
 
         ItemGroup group;
         WidgetSync::sync({group}, {app(QStringLiteral("A"))});
@@ -84,7 +70,7 @@ private Q_SLOTS:
         const QString line = QStringLiteral(
             "Zandrit: App-Group-Container nicht verfügbar (Entitlement/Signatur prüfen)");
         QCOMPARE(f.log.lines, QStringList({line, line}));
-        QCOMPARE(treeOf(f.home.path()), before);
+        QCOMPARE(FileTree::snapshot(f.home.path()), before);
         QCOMPARE(f.center.kinds, QStringList());
     }
 
@@ -175,7 +161,7 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(FeedContainer::feedPath()));
             TestHome::writeFile(FeedContainer::feedPath() + QStringLiteral("/inside"), "x");
         }
-        const QStringList before = treeOf(FeedContainer::feedPath());
+        const auto before = FileTree::snapshot(FeedContainer::feedPath());
         const QByteArray previous = FeedContainer::feedBytes();
         QVERIFY(QFile::remove(FeedContainer::iconPath(upper(a.id))));
         TestHome::writeFile(FeedContainer::iconsFolder() + QStringLiteral("/.stale"), "x");
@@ -192,7 +178,7 @@ private Q_SLOTS:
         QVERIFY2(f.log.lines.first().startsWith(failurePrefix), qPrintable(f.log.lines.first()));
         QCOMPARE(FeedContainer::iconNames(), QStringList{iconName(a)});
         QCOMPARE(FeedContainer::feedBytes(), previous);
-        QCOMPARE(treeOf(FeedContainer::feedPath()), before);
+        QCOMPARE(FileTree::snapshot(FeedContainer::feedPath()), before);
         QVERIFY(QFileInfo::exists(FeedContainer::legacyFeedPath()));
         QCOMPARE(f.center.kinds, QStringList());
     }
