@@ -8,17 +8,44 @@
 #include <QPainter>
 #include <QPixmap>
 #include <cmath>
+#include <list>
 #include <unordered_map>
 
 namespace IconCache {
 
 namespace {
 
-// Node-based, so a returned reference stays valid while later keys are added.
-std::unordered_map<QString, QIcon> &table()
+// One distinct picture: the images drawn for it (one per pixel density) and the icon made of
+// them, shared by every key whose images came out equal.
+struct Picture
 {
-    static std::unordered_map<QString, QIcon> cache;
-    return cache;
+    QList<QImage> images;
+    size_t hash = 0;
+    QIcon icon;
+    int users = 0;
+};
+
+using Pictures = std::list<Picture>;
+
+struct Entry
+{
+    QString path;
+    QIcon icon;
+    Pictures::iterator picture;
+};
+
+// Node-based, so a returned reference stays valid while later keys are added.
+struct Cache
+{
+    std::unordered_map<QString, Entry> table;
+    Pictures pictures;
+    std::unordered_multimap<size_t, Pictures::iterator> picturesByHash;
+};
+
+Cache &cache()
+{
+    static Cache instance;
+    return instance;
 }
 
 QIcon baseIcon(const QString &path)
@@ -28,20 +55,61 @@ QIcon baseIcon(const QString &path)
     return Symbols::shared().icon(QStringLiteral("questionmark.app"));
 }
 
-// A copy of `base` that is exactly `side` points square, at the screen's pixel density too
-// where that is higher than 1.
-QIcon sizedCopy(const QIcon &base, int side)
+// `base` drawn exactly `side` points square, at the screen's pixel density too where that is
+// higher than 1.
+QList<QImage> sizedImages(const QIcon &base, int side)
 {
-    QIcon copy;
+    QList<QImage> images;
     QList<qreal> ratios = {1.0};
     if (qApp && qApp->devicePixelRatio() > 1.0)
         ratios.append(qApp->devicePixelRatio());
     for (qreal ratio : ratios) {
         QImage image = bitmap(base, qRound(side * ratio));
         image.setDevicePixelRatio(ratio);
-        copy.addPixmap(QPixmap::fromImage(image));
+        images.append(image);
     }
-    return copy;
+    return images;
+}
+
+size_t hashOf(const QList<QImage> &images)
+{
+    size_t hash = 0;
+    for (const QImage &image : images)
+        hash = qHash(QByteArrayView(image.constBits(), image.sizeInBytes()), hash);
+    return hash;
+}
+
+// The picture made of `images`: one that holds equal images already, else a new one.
+Pictures::iterator picture(const QList<QImage> &images)
+{
+    Cache &c = cache();
+    const size_t hash = hashOf(images);
+    const auto [begin, end] = c.picturesByHash.equal_range(hash);
+    for (auto it = begin; it != end; ++it) {
+        if (it->second->images == images)
+            return it->second;
+    }
+    QIcon icon;
+    for (const QImage &image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
+    c.pictures.push_front({images, hash, icon, 0});
+    c.picturesByHash.emplace(hash, c.pictures.begin());
+    return c.pictures.begin();
+}
+
+void release(Pictures::iterator picture)
+{
+    if (--picture->users > 0)
+        return;
+    Cache &c = cache();
+    const auto [begin, end] = c.picturesByHash.equal_range(picture->hash);
+    for (auto it = begin; it != end; ++it) {
+        if (it->second == picture) {
+            c.picturesByHash.erase(it);
+            break;
+        }
+    }
+    c.pictures.erase(picture);
 }
 
 int sideOf(double size)
@@ -64,15 +132,46 @@ QString key(const QString &path, double size)
 const QIcon &icon(const QString &path, double size)
 {
     const QString k = key(path, size);
-    auto found = table().find(k);
-    if (found == table().end())
-        found = table().emplace(k, sizedCopy(baseIcon(path), sideOf(size))).first;
-    return found->second;
+    auto &table = cache().table;
+    auto found = table.find(k);
+    if (found == table.end()) {
+        const auto shared = picture(sizedImages(baseIcon(path), sideOf(size)));
+        ++shared->users;
+        found = table.emplace(k, Entry{path, shared->icon, shared}).first;
+    }
+    return found->second.icon;
+}
+
+void retain(const QSet<QString> &paths)
+{
+    auto &table = cache().table;
+    for (auto it = table.begin(); it != table.end();) {
+        if (paths.contains(it->second.path)) {
+            ++it;
+            continue;
+        }
+        release(it->second.picture);
+        it = table.erase(it);
+    }
+}
+
+void retainFor(const QList<LaunchItem> &items)
+{
+    QSet<QString> paths;
+    paths.reserve(items.size());
+    for (const LaunchItem &item : items)
+        paths.insert(item.iconSourcePath());
+    retain(paths);
 }
 
 qsizetype count()
 {
-    return qsizetype(table().size());
+    return qsizetype(cache().table.size());
+}
+
+qsizetype pictureCount()
+{
+    return qsizetype(cache().pictures.size());
 }
 
 QImage bitmap(const QIcon &icon, int pixels)

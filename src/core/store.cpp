@@ -3,6 +3,7 @@
 #include "common/atomicfile.h"
 #include "common/uuidtext.h"
 #include "core/gitmonitor.h"
+#include "core/iconcache.h"
 #include "core/launcher.h"
 #include "core/storefile.h"
 #include "core/widgetsync.h"
@@ -90,6 +91,7 @@ void Store::setAsideUnreadable()
 void Store::setItems(const QList<LaunchItem> &items)
 {
     m_items = items;
+    IconCache::retainFor(m_items);
     Q_EMIT changed();
     registerShortcuts();
     persist();

@@ -90,6 +90,74 @@ private Q_SLOTS:
         QCOMPARE(fileIcons.requests.size(), 202);
     }
 
+    // Keys whose images come out equal share one picture: the memory follows the pictures, not
+    // the entries.
+    void equalImagesShareOnePicture()
+    {
+        TestHome home;
+        IconCache::retain({});
+        QCOMPARE(IconCache::count(), 0);
+        QStringList paths;
+        for (int i = 0; i < 40; ++i) {
+            paths.append(home.home() + QStringLiteral("/note-%1.txt").arg(i));
+            TestHome::writeFile(paths.last(), "text");
+        }
+        const QString folder = home.home() + QStringLiteral("/folder");
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &path : std::as_const(paths))
+            IconCache::icon(path, 128);
+        IconCache::icon(folder, 128);
+        IconCache::icon(folder, 16);
+
+        QCOMPARE(IconCache::count(), 42);
+        QCOMPARE(IconCache::pictureCount(), 3);
+        const QIcon &first = IconCache::icon(paths.first(), 128);
+        QCOMPARE(drawn(IconCache::icon(paths.last(), 128), 128), drawn(first, 128));
+        QCOMPARE(drawn(first, 128), themeIcon(QStringLiteral("text-x-generic"), 128));
+        QCOMPARE(drawn(IconCache::icon(folder, 128), 128),
+                 drawn(FileIcons::shared().icon(folder), 128));
+    }
+
+    // retain() keeps the keys of the given paths, at every size, as the same objects, and
+    // forgets the others with the pictures no kept key uses; a forgotten key is made anew.
+    void retainKeepsOnlyTheGivenPaths()
+    {
+        TestHome home;
+        RecordingFileIcons fileIcons;
+        IconCache::retain({});
+        const QString note = home.home() + QStringLiteral("/note.txt");
+        const QString other = home.home() + QStringLiteral("/other.txt");
+        const QString folder = home.home() + QStringLiteral("/folder");
+        TestHome::writeFile(note, "text");
+        TestHome::writeFile(other, "text");
+        QVERIFY(QDir().mkpath(folder));
+        const QIcon *kept16 = &IconCache::icon(note, 16);
+        const QIcon *kept128 = &IconCache::icon(note, 128);
+        IconCache::icon(other, 16);
+        const QIcon folderCopy = IconCache::icon(folder, 16);
+        IconCache::icon(QString(), 16);
+        QCOMPARE(IconCache::count(), 5);
+        QCOMPARE(IconCache::pictureCount(), 4);
+
+        IconCache::retain({note, QString()});
+
+        QCOMPARE(IconCache::count(), 3);
+        QCOMPARE(IconCache::pictureCount(), 3);
+        QCOMPARE(&IconCache::icon(note, 16), kept16);
+        QCOMPARE(&IconCache::icon(note, 128), kept128);
+        QCOMPARE(fileIcons.requests.size(), 4);
+        // A forgotten key is looked up anew; a copy handed out earlier still draws the same.
+        QCOMPARE(drawn(IconCache::icon(folder, 16), 16), drawn(folderCopy, 16));
+        QCOMPARE(fileIcons.requests.size(), 5);
+
+        LaunchItem item;
+        item.kind = LaunchKind::File;
+        item.filePath = folder;
+        IconCache::retainFor({item});
+        QCOMPARE(IconCache::count(), 1);
+        QCOMPARE(IconCache::pictureCount(), 1);
+    }
+
     void questionMark_data()
     {
         QTest::addColumn<QString>("relative");

@@ -3,7 +3,9 @@
 
 #include "core/store.h"
 
+#include "core/iconcache.h"
 #include "core/storefile.h"
+#include "core/widgetsync.h"
 #include "platform/fileicons.h"
 #include "platform/storedhotkeys.h"
 #include "support/capturinglog.h"
@@ -75,6 +77,34 @@ private Q_SLOTS:
         QCOMPARE(feed->items.first().groupID, feed->groups.first().id);
         QCOMPARE(FeedContainer::iconNames().size(), 2);
         QCOMPARE(f.center.kinds, QStringList{widgetKind});
+    }
+
+    // The icons kept in memory, drawn and encoded, are those the current entries use.
+    void iconsInMemoryFollowTheEntries()
+    {
+        Fixture f;
+        QList<LaunchItem> items;
+        for (int i = 0; i < 20; ++i) {
+            LaunchItem item = named(QStringLiteral("Datei %1").arg(i));
+            item.kind = LaunchKind::File;
+            item.filePath = f.home.home() + QStringLiteral("/datei-%1.txt").arg(i);
+            TestHome::writeFile(item.filePath, "x");
+            items.append(item);
+        }
+        items.last().filePath = f.home.home();
+        TestHome::writeFile(Store::defaultFilePath(), StoreFile::encode({}, items));
+        IconCache::retain({});
+        Store store(Store::defaultFilePath());
+        QCOMPARE(IconCache::count(), 20);
+        QCOMPARE(WidgetSync::detail::cachedPngCount(), 2);
+
+        store.setItems(items.mid(0, 2));
+        QCOMPARE(IconCache::count(), 2);
+        QCOMPARE(IconCache::pictureCount(), 1);
+        QCOMPARE(WidgetSync::detail::cachedPngCount(), 1);
+        store.setItems({});
+        QCOMPARE(IconCache::count(), 0);
+        QCOMPARE(WidgetSync::detail::cachedPngCount(), 0);
     }
 
     // Each assignment writes the feed once, after the store file holds the new list; an equal
