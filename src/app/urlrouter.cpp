@@ -1,5 +1,6 @@
 #include "app/urlrouter.h"
 
+#include "common/decimaltext.h"
 #include "common/uuidtext.h"
 #include "platform/systemlog.h"
 
@@ -106,17 +107,5 @@ void UrlRouter::openSystemTarget(const QString &name)
 
 std::optional<int> UrlRouter::parseDecimal(const QString &text)
 {
-    qsizetype digitsFrom = 0;
-    if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')))
-        digitsFrom = 1;
-    if (text.size() <= digitsFrom)
-        return std::nullopt;
-    for (qsizetype i = digitsFrom; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    }
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    return DecimalText::toInt(text);
 }

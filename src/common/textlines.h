@@ -12,4 +12,8 @@ bool isLineBreak(char32_t c);
 // The pieces of `text` between line breaks, in order, without the empty ones.
 QStringList nonEmpty(const QString &text);
 
+// `text` without horizontal white space (tabs and the Unicode space separators, blanks
+// included) at either end.
+QString trimmedHorizontally(const QString &text);
+
 } // namespace TextLines

@@ -39,22 +39,6 @@ std::optional<QString> readText(const QString &path)
     return text;
 }
 
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedHorizontally(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isHorizontalSpace(text.at(begin)))
-        ++begin;
-    while (end > begin && isHorizontalSpace(text.at(end - 1)))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 QSet<QString> readCollapsed(const QString &path)
 {
     QSet<QString> ids;
@@ -62,7 +46,7 @@ QSet<QString> readCollapsed(const QString &path)
     if (!text)
         return ids;
     for (const QString &line : TextLines::nonEmpty(*text)) {
-        const QString id = trimmedHorizontally(line);
+        const QString id = TextLines::trimmedHorizontally(line);
         if (!id.isEmpty())
             ids.insert(id);
     }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringView>
+#include <optional>
+
+// Whole numbers written as plain decimal text.
+namespace DecimalText {
+
+// An optional single "+" or "-" followed by one or more ASCII digits and nothing else (no
+// blanks), in the range of int (32 bits); nothing otherwise. Leading zeros are allowed.
+std::optional<int> toInt(QStringView text);
+
+} // namespace DecimalText
