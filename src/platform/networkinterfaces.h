@@ -30,6 +30,9 @@ public:
     // and one for an interface without address. Empty when it cannot be read.
     virtual QList<Address> addresses() const = 0;
 
+    // How the names of Tailscale's interfaces begin on this system ("tailscale" on Linux).
+    static QString tailscaleNamePrefix();
+
     static NetworkInterfaces &shared() { return Service<NetworkInterfaces>::shared(); }
     static std::unique_ptr<NetworkInterfaces> createDefault();
 };

@@ -50,6 +50,11 @@ private:
 
 } // namespace
 
+QString NetworkInterfaces::tailscaleNamePrefix()
+{
+    return QStringLiteral("tailscale");
+}
+
 std::unique_ptr<NetworkInterfaces> NetworkInterfaces::createDefault()
 {
     return std::make_unique<IfAddrsInterfaces>();
