@@ -12,4 +12,14 @@ inline QString withoutTrailingSlashes(QString path)
     return path;
 }
 
+// The last component of `path`, slashes at its end ignored: "/usr/bin/node" and
+// "/usr/bin/node/" give "node", a plain name gives itself, the root gives "/".
+inline QString lastComponent(const QString &path)
+{
+    const QString trimmed = withoutTrailingSlashes(path);
+    if (trimmed == QLatin1String("/"))
+        return trimmed;
+    return trimmed.sliced(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 } // namespace PathText

@@ -171,13 +171,6 @@ QString parentOf(const QString &path)
                       : PathText::withoutTrailingSlashes(trimmed.first(slash));
 }
 
-QString lastComponent(const QString &path)
-{
-    if (path == QLatin1String("/"))
-        return path;
-    return path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 } // namespace
 
 void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items)
@@ -270,7 +263,7 @@ QString subtitle(const LaunchItem &item)
         const QString parent = parentOf(item.filePath);
         if (QFileInfo(item.filePath).isDir())
             return withTilde(parent);
-        return parent.isEmpty() ? QString() : lastComponent(parent);
+        return parent.isEmpty() ? QString() : PathText::lastComponent(parent);
     }
     }
     return {};

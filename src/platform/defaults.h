@@ -33,6 +33,12 @@ QString volumesPath();
 // then any other known one that is installed; empty when there is none.
 QStringList systemSettingsCommand(const QString &page);
 
+// The program that lists the processes listening on a port ("lsof"): /usr/bin/lsof.
+QString lsofPath();
+
+// The program that shows a process's command line and parent ("ps"): /bin/ps.
+QString psPath();
+
 // The application's settings file ($XDG_CONFIG_HOME/Zandrit/Zandrit.conf). The caller owns it.
 QSettings *newSettings();
 

@@ -3,13 +3,10 @@
 
 #include "platform/alerts.h"
 
-#include <QAbstractButton>
-#include <QApplication>
+#include "support/messageboxwatch.h"
+
 #include <QDir>
-#include <QLabel>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 
 class TestLauncherAlerts : public QObject
 {
@@ -22,39 +19,16 @@ private Q_SLOTS:
         const QString reason = QStringLiteral("Ordner nicht gefunden:\n/home/u/<i>Projekte</i>");
         const std::unique_ptr<Alerts> alerts = Alerts::createDefault();
 
-        QMessageBox *seen = nullptr;
-        QStringList labels;
-        QList<Qt::TextFormat> formats;
-        int buttons = 0;
-        QImage image;
-        QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            poll.stop();
-            seen = box;
-            for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
-                const auto *label = box->findChild<QLabel *>(QLatin1String(name));
-                labels << (label ? label->text() : QString());
-                formats << (label ? label->textFormat() : Qt::AutoText);
-            }
-            buttons = box->buttons().size();
-            image = box->grab().toImage();
-            box->buttons().constFirst()->click();
-        });
-        poll.start();
-
+        MessageBoxWatch watch;
         alerts->warning(message, reason); // returns once the button is clicked
 
-        QVERIFY(seen);
-        QCOMPARE(labels, QStringList({message, reason}));
-        QCOMPARE(formats, QList<Qt::TextFormat>({Qt::PlainText, Qt::PlainText}));
-        QCOMPARE(buttons, 1);
-        QVERIFY(!image.isNull());
+        QVERIFY(watch.seen);
+        QCOMPARE(watch.labels, QStringList({message, reason}));
+        QCOMPARE(watch.formats, QList<Qt::TextFormat>({Qt::PlainText, Qt::PlainText}));
+        QCOMPARE(watch.buttons.size(), 1);
+        QVERIFY(!watch.image.isNull());
         const QString artifacts = qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath());
-        QVERIFY(image.save(artifacts + QStringLiteral("/launcher-alert.png")));
+        QVERIFY(watch.image.save(artifacts + QStringLiteral("/launcher-alert.png")));
     }
 };
 

@@ -134,6 +134,16 @@ QStringList systemSettingsCommand(const QString &page)
     return {};
 }
 
+QString lsofPath()
+{
+    return QStringLiteral("/usr/bin/lsof");
+}
+
+QString psPath()
+{
+    return QStringLiteral("/bin/ps");
+}
+
 QSettings *newSettings()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
