@@ -84,7 +84,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 }
 
-void AppDelegate::open(const QList<QUrl> &urls)
+void AppDelegate::open(const QStringList &urls)
 {
     m_router->open(urls);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
-#include <QUrl>
+#include <QStringList>
 #include <memory>
 
 class UrlActions;
@@ -22,9 +21,10 @@ public:
     // auto-start entries one after another in list order.
     void applicationDidFinishLaunching();
 
-    // Files and URLs opened with the application, in the order given: all files become
-    // entries first (one notification), then each "zandrit:" URL is logged and acted on.
-    void open(const QList<QUrl> &urls);
+    // Files and URLs opened with the application, as the texts received, in the order given:
+    // all files become entries first (one notification), then each "zandrit:" URL is logged
+    // and acted on.
+    void open(const QStringList &urls);
 
 private:
     std::unique_ptr<UrlActions> m_actions;

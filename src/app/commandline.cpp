@@ -21,14 +21,24 @@ bool startsWithScheme(const QString &text)
     return true;
 }
 
-QUrl urlOf(const QString &argument, const QString &workingDirectory)
+QString urlOf(const QString &argument, const QString &workingDirectory)
 {
     if (!argument.startsWith(QLatin1Char('/')) && startsWithScheme(argument))
-        return QUrl(argument);
-    return QUrl::fromLocalFile(QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(argument)));
+        return argument;
+    return QUrl::fromLocalFile(QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(argument)))
+        .toString(QUrl::FullyEncoded);
 }
 
 } // namespace
+
+QList<QUrl> CommandLine::parsedUrls() const
+{
+    QList<QUrl> parsed;
+    parsed.reserve(urls.size());
+    for (const QString &text : urls)
+        parsed.append(QUrl(text));
+    return parsed;
+}
 
 CommandLine CommandLine::parse(const QStringList &arguments, const QString &workingDirectory)
 {

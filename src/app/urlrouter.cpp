@@ -4,23 +4,75 @@
 #include "common/uuidtext.h"
 #include "platform/systemlog.h"
 
-#include <QUrlQuery>
-
 namespace {
 
-// The path's components without the leading "/"; empty components are dropped.
-QStringList pathParts(const QUrl &url)
+const QString ourScheme = QStringLiteral("zandrit");
+
+// The components of a URL text as received (RFC 3986), cut apart without decoding or
+// normalising anything.
+struct RawUrl
 {
-    return url.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString host;  // without user information and port; empty when there is no authority
+    QString path;  // up to the query or fragment
+    QString query; // after "?", up to the fragment
+    bool hasQuery = false;
+};
+
+// `text` after "<scheme>:".
+RawUrl splitAfterScheme(QStringView text)
+{
+    RawUrl url;
+    const qsizetype fragment = text.indexOf(QLatin1Char('#'));
+    if (fragment >= 0)
+        text = text.left(fragment);
+    const qsizetype question = text.indexOf(QLatin1Char('?'));
+    if (question >= 0) {
+        url.hasQuery = true;
+        url.query = text.mid(question + 1).toString();
+        text = text.left(question);
+    }
+    if (text.startsWith(QLatin1String("//"))) {
+        text = text.mid(2);
+        const qsizetype slash = text.indexOf(QLatin1Char('/'));
+        QStringView authority = slash >= 0 ? text.left(slash) : text;
+        text = slash >= 0 ? text.mid(slash) : QStringView();
+        const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
+        if (at >= 0)
+            authority = authority.mid(at + 1);
+        const qsizetype colon = authority.indexOf(QLatin1Char(':'));
+        url.host = (colon >= 0 ? authority.left(colon) : authority).toString();
+    }
+    url.path = text.toString();
+    return url;
+}
+
+// One path part or query item, percent-decoded as UTF-8; a "%" that starts no escape stays.
+QString decoded(QStringView part)
+{
+    return QUrl::fromPercentEncoding(part.toUtf8());
+}
+
+// The path's parts, each decoded on its own; empty parts are dropped.
+QStringList pathParts(const RawUrl &url)
+{
+    QStringList parts;
+    for (QStringView part : QStringView(url.path).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        parts.append(decoded(part));
+    return parts;
 }
 
 // The value of the first query item named exactly "group", read as an id.
-std::optional<QUuid> groupOf(const QUrl &url)
+std::optional<QUuid> groupOf(const RawUrl &url)
 {
-    const QUrlQuery query(url);
-    for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded)) {
-        if (name == QLatin1String("group"))
-            return UuidText::parse(value);
+    if (!url.hasQuery)
+        return std::nullopt;
+    for (QStringView item : QStringView(url.query).split(QLatin1Char('&'))) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        if (decoded(equals >= 0 ? item.left(equals) : item) != QLatin1String("group"))
+            continue;
+        if (equals < 0)
+            return std::nullopt;
+        return UuidText::parse(decoded(item.mid(equals + 1)));
     }
     return std::nullopt;
 }
@@ -33,38 +85,38 @@ UrlRouter::UrlRouter(UrlActions &actions, QObject *parent)
 {
 }
 
-void UrlRouter::open(const QList<QUrl> &urls)
+void UrlRouter::open(const QStringList &urls)
 {
     QList<QUrl> files;
-    for (const QUrl &url : urls) {
+    for (const QString &text : urls) {
+        const QUrl url(text);
         if (url.isLocalFile())
             files.append(url);
     }
     if (!files.isEmpty())
         m_actions.addFiles(files);
 
-    for (const QUrl &url : urls) {
-        if (url.scheme() != QLatin1String("zandrit"))
+    for (const QString &text : urls) {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
+        if (colon < 0 || QStringView(text).left(colon) != ourScheme)
             continue;
-        SystemLog::shared().write(QStringLiteral("Zandrit: URL empfangen: ")
-                                  + url.toString(QUrl::FullyEncoded));
-        const QString host = url.host();
-        if (host == QLatin1String("run")) {
-            run(url);
-        } else if (host == QLatin1String("all")) {
+        SystemLog::shared().write(QStringLiteral("Zandrit: URL empfangen: ") + text);
+        const RawUrl url = splitAfterScheme(QStringView(text).mid(colon + 1));
+        if (url.host == QLatin1String("run")) {
+            run(pathParts(url));
+        } else if (url.host == QLatin1String("all")) {
             QMetaObject::invokeMethod(
                 this, [this, group = groupOf(url)] { m_actions.showAllPanel(group); },
                 Qt::QueuedConnection);
-        } else if (host == QLatin1String("open")) {
+        } else if (url.host == QLatin1String("open")) {
             QMetaObject::invokeMethod(
                 this, [this, parts = pathParts(url)] { openTarget(parts); }, Qt::QueuedConnection);
         }
     }
 }
 
-void UrlRouter::run(const QUrl &url)
+void UrlRouter::run(const QStringList &parts)
 {
-    const QStringList parts = pathParts(url);
     const std::optional<QUuid> id =
         parts.isEmpty() ? std::nullopt : UuidText::parse(parts.constLast());
     if (!id)

@@ -46,16 +46,19 @@ class UrlRouter : public QObject
 public:
     explicit UrlRouter(UrlActions &actions, QObject *parent = nullptr);
 
-    // First adds all file URLs with one addFiles(); then, in order, logs each "zandrit:" URL
-    // and acts on it: "run" launches inside this call; "all" and "open" act in tasks queued on
-    // the main thread, after this call has returned.
-    void open(const QList<QUrl> &urls);
+    // `urls` are the texts exactly as received. First adds all file URLs with one addFiles();
+    // then, in order, logs each URL whose scheme is exactly "zandrit" (its text unchanged) and
+    // acts on its host, also compared exactly: "run" launches inside this call; "all" and
+    // "open" act in tasks queued on the main thread, after this call has returned. Nothing is
+    // normalised before the comparisons; path parts and query items are percent-decoded one by
+    // one, so "%2F" stays inside its part.
+    void open(const QStringList &urls);
 
     // An optional "+" or "-" and one or more ASCII digits, in the range of int; else nothing.
     static std::optional<int> parseDecimal(const QString &text);
 
 private:
-    void run(const QUrl &url);
+    void run(const QStringList &pathParts);
     void openTarget(const QStringList &parts);
     void openSystemTarget(const QString &name);
 

@@ -25,7 +25,7 @@ void printError(const QString &text)
 int handOver(const CommandLine &commandLine)
 {
     if (commandLine.mode == CommandLine::Mode::AddToZandrit) {
-        const QString error = ServicesMenu::shared().request(commandLine.urls);
+        const QString error = ServicesMenu::shared().request(commandLine.parsedUrls());
         if (error.isEmpty())
             return 0;
         printError(QStringLiteral("zandrit: ") + error);
@@ -68,7 +68,7 @@ int ZandritApp::run(int argc, char *argv[])
     // Later starts reach this process only through the event loop, so `zandrit` is set by then.
     std::unique_ptr<ZandritApp> zandrit;
     const SingleInstance::Role role =
-        SingleInstance::shared().claim([&zandrit](const QList<QUrl> &urls) {
+        SingleInstance::shared().claim([&zandrit](const QStringList &urls) {
             if (zandrit)
                 zandrit->appDelegate().open(urls);
         });
@@ -84,7 +84,8 @@ int ZandritApp::run(int argc, char *argv[])
     QTimer::singleShot(0, zandrit.get(), [&zandrit, commandLine] {
         zandrit->appDelegate().applicationDidFinishLaunching();
         if (commandLine.mode == CommandLine::Mode::AddToZandrit) {
-            const QString error = ServiceProvider::shared().addToZandrit(commandLine.urls, {});
+            const QString error =
+                ServiceProvider::shared().addToZandrit(commandLine.parsedUrls(), {});
             if (!error.isEmpty())
                 printError(QStringLiteral("zandrit: ") + error);
         } else if (!commandLine.urls.isEmpty()) {

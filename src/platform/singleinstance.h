@@ -2,9 +2,8 @@
 
 #include "platform/service.h"
 
-#include <QList>
 #include <QString>
-#include <QUrl>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -19,17 +18,18 @@ public:
         Alone,   // no session bus: this process runs on its own and nothing reaches it
     };
 
-    // Receives the URLs of one later start, on the main thread, after that start's call has
-    // been answered.
-    using OpenHandler = std::function<void(const QList<QUrl> &urls)>;
+    // Receives the URLs of one later start, each as the text that start received, on the main
+    // thread, after that start's call has been answered.
+    using OpenHandler = std::function<void(const QStringList &urls)>;
 
     virtual ~SingleInstance() = default;
 
     // Tries to become the running instance; `open` is kept only when the result is First.
     virtual Role claim(OpenHandler open) = 0;
 
-    // Hands `urls` to the running instance. Empty on success, else why it could not.
-    virtual QString sendOpen(const QList<QUrl> &urls) = 0;
+    // Hands `urls` (URL texts, passed on unchanged) to the running instance. Empty on success,
+    // else why it could not.
+    virtual QString sendOpen(const QStringList &urls) = 0;
 
     static SingleInstance &shared() { return Service<SingleInstance>::shared(); }
     static std::unique_ptr<SingleInstance> createDefault();

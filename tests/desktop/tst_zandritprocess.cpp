@@ -253,6 +253,32 @@ private Q_SLOTS:
         QCOMPARE(m_first.state(), QProcess::Running);
     }
 
+    // A URL reaches the router as it was typed, through the command line and the hand-over on
+    // the bus: other spellings of the scheme or host launch nothing, an encoded slash does not
+    // split the path, and the log line shows the text unchanged.
+    void urlsArriveAsTyped()
+    {
+        const qsizetype launchesBefore = launches().size();
+        const QString otherScheme = QStringLiteral("ZANDRIT://run/") + entryId;
+        const QStringList logged = {
+            QStringLiteral("zandrit://RUN/") + entryId,
+            QStringLiteral("zandrit://\uFF52\uFF55\uFF4E/") + entryId,
+            QStringLiteral("zandrit://r%75n/") + entryId,
+            QStringLiteral("zandrit://run/x%2F") + entryId,
+            QStringLiteral("zandrit://open/x?group=%zz&x=%41"),
+        };
+        QCOMPARE(runToEnd(program(), QStringList{otherScheme} + logged).exitCode, 0);
+        const QString good = QStringLiteral("zandrit://run/") + entryId + QStringLiteral("#typed");
+        QCOMPARE(runToEnd(program(), {good}).exitCode, 0);
+
+        QTRY_COMPARE(launches().size(), launchesBefore + 1);
+        QString expected;
+        for (const QString &url : logged + QStringList{good})
+            expected += QStringLiteral("Zandrit: URL empfangen: ") + url + QLatin1Char('\n');
+        QVERIFY2(firstLog().contains(expected), qPrintable(firstLog().right(2000)));
+        QVERIFY(!firstLog().contains(otherScheme));
+    }
+
     // After the set-up script has installed the desktop entry, xdg-open hands URLs of the
     // scheme to the running instance.
     void xdgOpenReachesTheInstance()

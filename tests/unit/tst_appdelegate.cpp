@@ -128,9 +128,9 @@ private Q_SLOTS:
         };
 
         AppDelegate delegate;
-        delegate.open({QUrl::fromLocalFile(path(QStringLiteral("new-a"))),
-                       QUrl(QStringLiteral("zandrit://run/") + firstId),
-                       QUrl::fromLocalFile(path(QStringLiteral("new-b (missing)")))});
+        delegate.open({QUrl::fromLocalFile(path(QStringLiteral("new-a"))).toString(),
+                       QStringLiteral("zandrit://run/") + firstId,
+                       QUrl::fromLocalFile(path(QStringLiteral("new-b (missing)"))).toString()});
 
         QCOMPARE(services.notifications.posted,
                  QStringList{QStringLiteral("Zandrit|2 Einträge hinzugefügt.")});
@@ -147,9 +147,9 @@ private Q_SLOTS:
     {
         Services services;
         AppDelegate delegate;
-        delegate.open({QUrl(QStringLiteral("zandrit://open/disks")),
-                       QUrl(QStringLiteral("zandrit://open/host/0")),
-                       QUrl(QStringLiteral("zandrit://open/port/3000"))});
+        delegate.open({QStringLiteral("zandrit://open/disks"),
+                       QStringLiteral("zandrit://open/host/0"),
+                       QStringLiteral("zandrit://open/port/3000")});
         QVERIFY(services.workspace.requests.isEmpty());
         runQueuedTasks();
         // No hosts or ports are configured: only the volumes folder opens.

@@ -13,7 +13,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("add");
-        QTest::addColumn<QStringList>("urls"); // encoded URL texts
+        QTest::addColumn<QStringList>("urls"); // URL texts
         QTest::addColumn<bool>("error");
 
         const QString id = QStringLiteral("AAAAAAAA-0000-4000-8000-000000000001");
@@ -21,6 +21,17 @@ private Q_SLOTS:
         QTest::newRow("a URL of the scheme")
             << QStringList{QStringLiteral("zandrit://run/") + id} << false
             << QStringList{QStringLiteral("zandrit://run/") + id} << false;
+        // Nothing in a URL is normalised or re-encoded on its way to the router.
+        QTest::newRow("a URL is kept exactly as given")
+            << QStringList{QStringLiteral("ZANDRIT://RUN/x%2F") + id
+                           + QStringLiteral("?group=%zz&x=%41")}
+            << false
+            << QStringList{QStringLiteral("ZANDRIT://RUN/x%2F") + id
+                           + QStringLiteral("?group=%zz&x=%41")}
+            << false;
+        QTest::newRow("a URL with a full-width host")
+            << QStringList{QStringLiteral("zandrit://\uFF52\uFF55\uFF4E/") + id} << false
+            << QStringList{QStringLiteral("zandrit://\uFF52\uFF55\uFF4E/") + id} << false;
         QTest::newRow("a file URL stays as it is")
             << QStringList{QStringLiteral("file:///srv/a%20b")} << false
             << QStringList{QStringLiteral("file:///srv/a%20b")} << false;
@@ -78,10 +89,7 @@ private Q_SLOTS:
         if (error)
             return;
         QCOMPARE(parsed.mode == CommandLine::Mode::AddToZandrit, add);
-        QStringList texts;
-        for (const QUrl &url : parsed.urls)
-            texts.append(url.toString(QUrl::FullyEncoded));
-        QCOMPARE(texts, urls);
+        QCOMPARE(parsed.urls, urls);
     }
 };
 

@@ -72,14 +72,6 @@ void runQueuedTasks()
         QCoreApplication::processEvents();
 }
 
-QList<QUrl> urlsOf(const QStringList &texts)
-{
-    QList<QUrl> urls;
-    for (const QString &text : texts)
-        urls.append(QUrl(text));
-    return urls;
-}
-
 QList<StatusSettings::Host> hostsOf(int count)
 {
     QList<StatusSettings::Host> hosts;
@@ -232,9 +224,41 @@ private Q_SLOTS:
         row("percent signs are kept in the log", {run + QStringLiteral("%25s%25n%25@")}, none, none,
             {run + QStringLiteral("%25s%25n%25@")});
         row("a lone percent sign", {run + QStringLiteral("%")}, none, none,
-            {run + QStringLiteral("%25")});
+            {run + QStringLiteral("%")});
         row("a very long URL", {run + QString(100000, QLatin1Char('A'))}, none, none,
             {run + QString(100000, QLatin1Char('A'))});
+
+        // Scheme and host are compared on the text as received: nothing is lowercased,
+        // decoded or mapped before, and the log line shows the URL unchanged.
+        row("the scheme in capitals is skipped unlogged",
+            {QStringLiteral("ZANDRIT://run/") + idA, QStringLiteral("Zandrit://run/") + idA}, none,
+            none, none);
+        row("a scheme with a blank is skipped unlogged", {QStringLiteral(" zandrit://run/") + idA},
+            none, none, none);
+        const QStringList otherHosts = {
+            QStringLiteral("zandrit://RUN/") + idA,
+            QStringLiteral("zandrit://\uFF52\uFF55\uFF4E/") + idA, // full-width letters
+            QStringLiteral("zandrit://r%75n/") + idA,
+            QStringLiteral("zandrit://ru\u00ADn/") + idA, // a soft hyphen
+            QStringLiteral("zandrit://ALL"),
+            QStringLiteral("zandrit://Open/disks"),
+        };
+        row("other spellings of a host are only logged", otherHosts, none, none, otherHosts);
+        row("an encoded slash stays inside its path part", {run + QStringLiteral("x%2F") + idA},
+            none, none, {run + QStringLiteral("x%2F") + idA});
+        row("path parts are decoded one by one", {run + QStringLiteral("x/%42") + idB.mid(1)},
+            {QStringLiteral("run B")}, none, {run + QStringLiteral("x/%42") + idB.mid(1)});
+        row("query and fragment are not part of the path",
+            {run + idA + QStringLiteral("?x=1"), run + idB + QStringLiteral("#y")},
+            {QStringLiteral("run A"), QStringLiteral("run B")}, none,
+            {run + idA + QStringLiteral("?x=1"), run + idB + QStringLiteral("#y")});
+        row("user and port are not part of the host", {QStringLiteral("zandrit://me@run:1/") + idA},
+            {QStringLiteral("run A")}, none, {QStringLiteral("zandrit://me@run:1/") + idA});
+        row("the log shows broken escapes as received", {all + QStringLiteral("?group=%zz&x=%41")},
+            none, {QStringLiteral("panel")}, {all + QStringLiteral("?group=%zz&x=%41")});
+        row("query items are decoded", {all + QStringLiteral("?gr%6Fup=") + someGroup}, none,
+            {QStringLiteral("panel ") + someGroup},
+            {all + QStringLiteral("?gr%6Fup=") + someGroup});
 
         // "run" acts inside the call, "all" and "open" after it, each in order.
         row("run at once, all and open later",
@@ -262,7 +286,7 @@ private Q_SLOTS:
         actions.configuredHosts = hostsOf(hosts);
         UrlRouter router(actions);
 
-        router.open(urlsOf(urls));
+        router.open(urls);
         QCOMPARE(actions.done, atOnce);
         actions.done.clear();
         runQueuedTasks();
@@ -280,8 +304,8 @@ private Q_SLOTS:
         CapturingLog log;
         RecordingActions actions;
         UrlRouter router(actions);
-        router.open({QUrl(QStringLiteral("zandrit://open/port/3000")),
-                     QUrl(QStringLiteral("zandrit://open/host/0"))});
+        router.open(
+            {QStringLiteral("zandrit://open/port/3000"), QStringLiteral("zandrit://open/host/0")});
         actions.configuredPorts = {3000};
         actions.configuredHosts = hostsOf(1);
         runQueuedTasks();
@@ -296,7 +320,7 @@ private Q_SLOTS:
         RecordingActions actions;
         {
             UrlRouter router(actions);
-            router.open({QUrl(QStringLiteral("zandrit://all"))});
+            router.open({QStringLiteral("zandrit://all")});
         }
         runQueuedTasks();
         QVERIFY(actions.done.isEmpty());

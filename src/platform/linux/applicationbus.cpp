@@ -55,8 +55,7 @@ void ApplicationBus::Open(const QStringList &urls)
         return;
     // Answer first: handling may wait for the user (a launch's alert), the caller must not.
     QMetaObject::invokeMethod(
-        this, [handler = openHandler, list = ApplicationBus::urls(urls)] { handler(list); },
-        Qt::QueuedConnection);
+        this, [handler = openHandler, urls] { handler(urls); }, Qt::QueuedConnection);
 }
 
 void ApplicationBus::AddToZandrit(const QStringList &urls, const QString &userData)

@@ -9,8 +9,9 @@
 
 // The object the running instance exports on the session bus. Its name, path and interface
 // derive from the application id ("de.zandrit.Zandrit" at "/de/zandrit/Zandrit"):
-//   Open(as urls)                         hands URLs and files over as if opened with Zandrit;
-//                                         answered at once, handled right after.
+//   Open(as urls)                         hands URLs and files over as if opened with Zandrit,
+//                                         each text passed on as it came; answered at once,
+//                                         handled right after.
 //   AddToZandrit(as urls, s userData)     the file manager's request; answered with an empty
 //                                         reply, or with an error reply named
 //                                         "<application id>.Error.Refused" whose message is

@@ -34,7 +34,7 @@ public:
         return reply.isValid() ? Role::Running : Role::Alone;
     }
 
-    QString sendOpen(const QList<QUrl> &urls) override
+    QString sendOpen(const QStringList &urls) override
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
@@ -42,7 +42,7 @@ public:
         QDBusMessage call = QDBusMessage::createMethodCall(
             ApplicationBus::serviceName(), ApplicationBus::objectPath(),
             ApplicationBus::interfaceName(), QStringLiteral("Open"));
-        call << ApplicationBus::texts(urls);
+        call << urls;
         const QDBusMessage reply = bus.call(call);
         if (reply.type() != QDBusMessage::ReplyMessage)
             return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
