@@ -4,12 +4,14 @@
 #include "core/launcher.h"
 #include "core/store.h"
 #include "platform/loginitem.h"
+#include "platform/menulabels.h"
 #include "platform/systemlog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSet>
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -47,33 +49,48 @@ QString MenuContent::rowTitle(const QString &name, const std::optional<QString> 
     return title;
 }
 
-QString MenuContent::verbatim(const QString &text)
+void MenuContent::attachTo(QSystemTrayIcon &trayIcon)
 {
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto exported = std::make_unique<QMenu>();
+    trayIcon.setContextMenu(exported.get());
+    if (!MenuLabels::isExported(*exported)) {
+        // Qt draws the context menu itself: the one menu serves both ways.
+        trayIcon.setContextMenu(m_menu.get());
+        return;
+    }
+    m_exportedMenu = std::move(exported);
+    rebuild();
 }
 
 void MenuContent::rebuild()
 {
+    m_loginToggles.clear();
+    fill(*m_menu);
+    if (m_exportedMenu)
+        fill(*m_exportedMenu);
+}
+
+void MenuContent::fill(QMenu &menu)
+{
     // An item may be the one whose action is running right now, so it goes later.
-    const QList<QAction *> old = m_menu->actions();
+    const QList<QAction *> old = menu.actions();
     for (QAction *action : old) {
-        m_menu->removeAction(action);
-        if (action->parent() == m_menu.get())
+        menu.removeAction(action);
+        if (action->parent() == &menu)
             action->deleteLater();
     }
 
     const QList<LaunchItem> &items = m_store.items();
     const QList<ItemGroup> &groups = m_store.groups();
     if (items.isEmpty())
-        m_menu->addAction(ui("Noch keine Einträge"))->setEnabled(false);
+        menu.addAction(ui("Noch keine Einträge"))->setEnabled(false);
 
     QSet<QUuid> groupIds;
     for (const ItemGroup &group : groups)
         groupIds.insert(group.id);
     for (const LaunchItem &item : items) {
         if (!item.groupID || !groupIds.contains(*item.groupID))
-            addRow(item);
+            addRow(menu, item);
     }
     for (const ItemGroup &group : groups) {
         bool headed = false;
@@ -81,26 +98,33 @@ void MenuContent::rebuild()
             if (item.groupID != group.id)
                 continue;
             if (!headed) {
-                // Section titles are drawn as plain text: no mnemonics, so no escaping.
-                m_menu->addSection(group.name);
+                // A plain item rather than a section: panels that show the menu over D-Bus
+                // turn a section into a bare separator and drop its title.
+                if (!menu.isEmpty())
+                    menu.addSeparator();
+                QAction *header = menu.addAction(MenuLabels::verbatim(group.name, menu));
+                header->setEnabled(false);
+                QFont font = header->font();
+                font.setBold(true);
+                header->setFont(font);
                 headed = true;
             }
-            addRow(item);
+            addRow(menu, item);
         }
     }
 
-    m_menu->addSeparator();
-    QAction *edit = m_menu->addAction(ui("Einträge bearbeiten …"), this,
-                                      [this] { m_openWindow(QStringLiteral("editor")); });
+    menu.addSeparator();
+    QAction *edit = menu.addAction(ui("Einträge bearbeiten …"), this,
+                                   [this] { m_openWindow(QStringLiteral("editor")); });
     edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    QAction *login = m_menu->addAction(ui("Beim Anmelden starten"));
+    QAction *login = menu.addAction(ui("Beim Anmelden starten"));
     login->setCheckable(true);
     login->setChecked(m_launchAtLogin);
-    connect(login, &QAction::triggered, this,
-            [this, login](bool on) { setLaunchAtLogin(on, login); });
-    m_menu->addSeparator();
-    m_menu->addAction(ui("Über Zandrit"), this, [this] { m_openWindow(QStringLiteral("about")); });
-    QAction *quit = m_menu->addAction(ui("Beenden"), qApp, &QCoreApplication::quit);
+    connect(login, &QAction::triggered, this, &MenuContent::setLaunchAtLogin);
+    m_loginToggles.append(login);
+    menu.addSeparator();
+    menu.addAction(ui("Über Zandrit"), this, [this] { m_openWindow(QStringLiteral("about")); });
+    QAction *quit = menu.addAction(ui("Beenden"), qApp, &QCoreApplication::quit);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
@@ -123,22 +147,26 @@ bool MenuContent::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void MenuContent::addRow(const LaunchItem &item)
+void MenuContent::addRow(QMenu &menu, const LaunchItem &item)
 {
     const QString title = rowTitle(item.name, item.branch(), item.gitSummary());
-    QAction *row =
-        m_menu->addAction(IconCache::icon(item.iconSourcePath(), rowIconSize), verbatim(title));
+    QAction *row = menu.addAction(IconCache::icon(item.iconSourcePath(), rowIconSize),
+                                  MenuLabels::verbatim(title, menu));
     connect(row, &QAction::triggered, this, [item] { Launcher::run(item); });
 }
 
-void MenuContent::setLaunchAtLogin(bool on, QAction *toggle)
+void MenuContent::setLaunchAtLogin(bool on)
 {
     m_launchAtLogin = on;
     const QString error =
         on ? LoginItem::shared().registerItem() : LoginItem::shared().unregisterItem();
-    if (error.isEmpty())
-        return;
-    SystemLog::shared().write(QStringLiteral("Zandrit: Login-Item fehlgeschlagen: ") + error);
-    m_launchAtLogin = LoginItem::shared().isEnabled();
-    toggle->setChecked(m_launchAtLogin);
+    if (!error.isEmpty()) {
+        SystemLog::shared().write(QStringLiteral("Zandrit: Login-Item fehlgeschlagen: ") + error);
+        m_launchAtLogin = LoginItem::shared().isEnabled();
+    }
+    // Every copy of the menu shows the same state.
+    for (const QPointer<QAction> &toggle : std::as_const(m_loginToggles)) {
+        if (toggle)
+            toggle->setChecked(m_launchAtLogin);
+    }
 }

@@ -1,18 +1,22 @@
 #pragma once
 
+#include <QAction>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QAction;
 class QMenu;
+class QSystemTrayIcon;
 class Store;
 struct LaunchItem;
 
-// The tray menu: the entries (ungrouped first, then one section per group with members), the
-// edit, login-item, about and quit items. Rebuilt from the store whenever it announces a change.
+// The tray menu: the entries (ungrouped first, then one section per group with members, headed
+// by the group's name), the edit, login-item, about and quit items. Rebuilt from the store
+// whenever it announces a change.
 class MenuContent : public QObject
 {
     Q_OBJECT
@@ -24,8 +28,17 @@ public:
     MenuContent(Store &store, OpenWindow openWindow, QObject *parent = nullptr);
     ~MenuContent() override;
 
-    // The menu; it lives as long as this object.
+    // The menu as Qt draws it (a click on the tray icon opens it); it lives as long as this
+    // object.
     QMenu *menu() const { return m_menu.get(); }
+
+    // Makes the menu the context menu of `trayIcon`. Where the tray hands its context menu to
+    // the desktop's panel over D-Bus, the panel gets a copy of its own whose labels follow the
+    // panel's rules, so that names show verbatim there as well.
+    void attachTo(QSystemTrayIcon &trayIcon);
+
+    // The menu the desktop's panel shows; null while the tray icon's menu is drawn by Qt.
+    QMenu *exportedMenu() const { return m_exportedMenu.get(); }
 
     // The state the "Beim Anmelden starten" toggle shows.
     bool launchAtLogin() const { return m_launchAtLogin; }
@@ -35,21 +48,20 @@ public:
     static QString rowTitle(const QString &name, const std::optional<QString> &branch,
                             const QString &summary);
 
-    // `text` for a menu item (not a section title) shown verbatim: "&" is doubled so that it
-    // never becomes a mnemonic.
-    static QString verbatim(const QString &text);
-
 protected:
     // While the menu is open, its items' shortcuts choose them.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
-    void addRow(const LaunchItem &item);
-    void setLaunchAtLogin(bool on, QAction *toggle);
+    void fill(QMenu &menu);
+    void addRow(QMenu &menu, const LaunchItem &item);
+    void setLaunchAtLogin(bool on);
 
     Store &m_store;
     OpenWindow m_openWindow;
     std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QMenu> m_exportedMenu;
+    QList<QPointer<QAction>> m_loginToggles;
     bool m_launchAtLogin = false;
 };

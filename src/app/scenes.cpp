@@ -30,7 +30,7 @@ Scenes::Scenes(Store &store, QObject *parent)
 {
     m_trayIcon->setIcon(Symbols::shared().icon(QStringLiteral("terminal")));
     m_trayIcon->setToolTip(QCoreApplication::translate("Zandrit", "Zandrit"));
-    m_trayIcon->setContextMenu(m_menuContent->menu());
+    m_menuContent->attachTo(*m_trayIcon);
     // A plain click opens the menu too, as the menu is the tray icon's only purpose.
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {

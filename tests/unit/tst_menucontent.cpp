@@ -65,15 +65,20 @@ LaunchItem entry(const QString &name, const std::optional<ItemGroup> &in = std::
     return item;
 }
 
-// The menu as lines: "---" for a divider, "# <title>" for a section header, "(<text>)" for a
-// disabled item, "[x] <text>" or "[ ] <text>" for a toggle, "<text>  <shortcut>" otherwise.
+// The menu as lines: "---" for a divider, "# <title>" for a group's header (a disabled item in
+// bold), "(<text>)" for another disabled item, "[x] <text>" or "[ ] <text>" for a toggle,
+// "<text>  <shortcut>" otherwise. A section would show as "## <title>".
 QStringList describe(const QMenu &menu)
 {
     QStringList lines;
     for (const QAction *action : menu.actions()) {
         if (action->isSeparator()) {
             lines << (action->text().isEmpty() ? QStringLiteral("---")
-                                               : QStringLiteral("# ") + action->text());
+                                               : QStringLiteral("## ") + action->text());
+            continue;
+        }
+        if (!action->isEnabled() && action->font().bold()) {
+            lines << QStringLiteral("# ") + action->text();
             continue;
         }
         QString line = action->text();
@@ -135,26 +140,31 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("(Noch keine Einträge)")};
         QTest::newRow("ungrouped only") << Arrangement{{}, {entry("b"), entry("a")}}
                                         << QStringList{QStringLiteral("b"), QStringLiteral("a")};
-        // Sections follow the group order, members the entry order.
+        // Sections follow the group order, members the entry order; a divider goes between
+        // sections, none above the first when it opens the menu.
         QTest::newRow("all grouped")
             << Arrangement{{work, home}, {entry("h1", home), entry("w1", work), entry("h2", home)}}
-            << QStringList{QStringLiteral("# Arbeit"), QStringLiteral("w1"),
+            << QStringList{QStringLiteral("# Arbeit"),  QStringLiteral("w1"), QStringLiteral("---"),
                            QStringLiteral("# Zuhause"), QStringLiteral("h1"), QStringLiteral("h2")};
         QTest::newRow("ungrouped first")
             << Arrangement{{work}, {entry("w1", work), entry("free")}}
-            << QStringList{QStringLiteral("free"), QStringLiteral("# Arbeit"),
-                           QStringLiteral("w1")};
+            << QStringList{QStringLiteral("free"), QStringLiteral("---"),
+                           QStringLiteral("# Arbeit"), QStringLiteral("w1")};
         QTest::newRow("entry of a deleted group")
             << Arrangement{{work}, {entry("w1", work), entry("orphan", gone), entry("free")}}
-            << QStringList{QStringLiteral("orphan"), QStringLiteral("free"),
+            << QStringList{QStringLiteral("orphan"), QStringLiteral("free"), QStringLiteral("---"),
                            QStringLiteral("# Arbeit"), QStringLiteral("w1")};
         QTest::newRow("empty group has no header")
             << Arrangement{{empty, work, home}, {entry("w1", work)}}
             << QStringList{QStringLiteral("# Arbeit"), QStringLiteral("w1")};
-        // Names are shown as they are: "&" stays a character and never becomes a mnemonic.
+        // Names are shown as they are: "&" stays a character and never becomes a mnemonic,
+        // "_" is no mnemonic for Qt.
         QTest::newRow("ampersands")
             << Arrangement{{group(QStringLiteral("R&D"))}, {entry("Tom & Jerry"), entry("&Start")}}
             << QStringList{QStringLiteral("Tom && Jerry"), QStringLiteral("&&Start")};
+        QTest::newRow("underscores")
+            << Arrangement{{work}, {entry("my_project", work)}}
+            << QStringList{QStringLiteral("# Arbeit"), QStringLiteral("my_project")};
         QTest::newRow("ampersand in a group") << Arrangement{
             {[] {
                 ItemGroup g = group(QStringLiteral("R&D"));
@@ -165,7 +175,7 @@ private Q_SLOTS:
                 LaunchItem item = entry("lab");
                 item.groupID = QUuid(QStringLiteral("{11111111-1111-1111-1111-111111111111}"));
                 return item;
-            }()}} << QStringList{QStringLiteral("# R&D"), QStringLiteral("lab")};
+            }()}} << QStringList{QStringLiteral("# R&&D"), QStringLiteral("lab")};
     }
 
     void items()
