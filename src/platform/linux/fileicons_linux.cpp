@@ -3,10 +3,14 @@
 #include "platform/linux/desktopentryfile.h"
 #include "platform/linux/gio.h"
 #include "platform/linux/icontheme.h"
+#include "platform/terminals.h"
 
+#include <QDirIterator>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 
 namespace {
 
@@ -35,6 +39,37 @@ QIcon iconFromKey(const QString &key)
     return QIcon::fromTheme(name);
 }
 
+// The program that an Exec line starts, as a file name; empty when the line does not parse.
+QString execProgramName(const QString &exec)
+{
+    const QByteArray line = exec.toUtf8();
+    gchar **argv = nullptr;
+    if (line.isEmpty() || !g_shell_parse_argv(line.constData(), nullptr, &argv, nullptr))
+        return {};
+    const QString program = QFileInfo(QString::fromUtf8(argv[0])).fileName();
+    g_strfreev(argv);
+    return program;
+}
+
+// The Icon key of the first installed application (in the desktop's order of precedence) whose
+// Exec line starts the program named `program`; empty when there is none.
+QString applicationIconKey(const QString &program)
+{
+    const QStringList dirs =
+        QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    for (const QString &dir : dirs) {
+        QDirIterator entries(dir, {QStringLiteral("*.desktop")}, QDir::Files,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const DesktopEntryFile entry(entries.next());
+            if (entry.isApplication()
+                && execProgramName(entry.string(G_KEY_FILE_DESKTOP_KEY_EXEC)) == program)
+                return entry.string(G_KEY_FILE_DESKTOP_KEY_ICON).trimmed();
+        }
+    }
+    return {};
+}
+
 class ThemeFileIcons final : public FileIcons
 {
 public:
@@ -43,6 +78,8 @@ public:
     QIcon icon(const QString &path) const override
     {
         const QFileInfo info(path);
+        if (const QIcon terminal = terminalIcon(info); !terminal.isNull())
+            return terminal;
         if (path.endsWith(QLatin1String(".desktop")) && info.isFile()) {
             const QIcon own = iconFromKey(desktopEntryIconKey(path));
             if (!own.isNull())
@@ -60,7 +97,29 @@ public:
     }
 
 private:
+    // For a terminal program (one of the known terminals, also through a link such as
+    // x-terminal-emulator): the icon of the application that the link leads to, else the theme's
+    // terminal icon. Null for any other file.
+    QIcon terminalIcon(const QFileInfo &info) const
+    {
+        if (!info.isFile() || !info.isExecutable())
+            return {};
+        const QString target = QFileInfo(info.canonicalFilePath()).fileName();
+        if (!Terminals::find(info.fileName()) && !Terminals::find(target))
+            return {};
+        // Debian's alternatives may lead to a wrapper that translates the options.
+        const QString program = target.endsWith(QLatin1String(".wrapper"))
+                                    ? target.chopped(int(qstrlen(".wrapper")))
+                                    : target;
+        auto known = m_terminalIconKeys.constFind(program);
+        if (known == m_terminalIconKeys.cend())
+            known = m_terminalIconKeys.insert(program, applicationIconKey(program));
+        const QIcon own = iconFromKey(*known);
+        return own.isNull() ? QIcon::fromTheme(QStringLiteral("utilities-terminal")) : own;
+    }
+
     QMimeDatabase m_mimeTypes;
+    mutable QHash<QString, QString> m_terminalIconKeys;
     QFileIconProvider m_provider;
 };
 
