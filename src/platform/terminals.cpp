@@ -59,11 +59,21 @@ std::optional<Terminal> find(const QString &programName)
 
 QStringList argumentsToRun(const QString &programName, const QString &script)
 {
+    return argumentsToRun(programName, QStringList{script});
+}
+
+QStringList argumentsToRun(const QString &programName, const QStringList &command)
+{
     const auto terminal = find(QFileInfo(programName).fileName());
     if (!terminal)
-        return {QStringLiteral("-e"), script};
+        return QStringList{QStringLiteral("-e")} + command;
     QStringList args = terminal->runArgs;
-    args << (terminal->resplitsCommand ? quotedForResplitting(script) : script);
+    if (!terminal->resplitsCommand)
+        return args + command;
+    QStringList words;
+    for (const QString &word : command)
+        words << quotedForResplitting(word);
+    args << words.join(QLatin1Char(' '));
     return args;
 }
 

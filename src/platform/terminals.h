@@ -29,6 +29,10 @@ std::optional<Terminal> find(const QString &programName);
 // x-terminal-emulator convention asks every terminal to accept.
 QStringList argumentsToRun(const QString &programName, const QString &script);
 
+// The same for a program with arguments, `command` (the program first). Each word arrives as
+// one argument of its own, or quoted into one command line for a terminal that splits it again.
+QStringList argumentsToRun(const QString &programName, const QStringList &command);
+
 // The name under which the terminal executable at `path` is looked up in the table: the name of
 // the file that a symbolic link leads to when that one is known (x-terminal-emulator pointing at
 // gnome-terminal), else the file name of `path` itself.

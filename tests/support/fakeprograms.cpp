@@ -37,15 +37,6 @@ QStringList finishedRuns(const QString &dir, const QString &prefix)
     return ids;
 }
 
-QStringList splitAtNul(const QByteArray &data)
-{
-    QStringList parts;
-    for (const QByteArray &part : data.split('\0'))
-        parts << QString::fromUtf8(part);
-    parts.removeLast(); // after the last NUL
-    return parts;
-}
-
 } // namespace
 
 FakePrograms::FakePrograms()
@@ -132,4 +123,13 @@ QStringList FakePrograms::recordedFolders() const
         folders << QString::fromUtf8(
             TestHome::readFile(log + QStringLiteral("/cwd.") + id).trimmed());
     return folders;
+}
+
+QStringList FakePrograms::splitAtNul(const QByteArray &data)
+{
+    QStringList parts;
+    for (const QByteArray &part : data.split('\0'))
+        parts << QString::fromUtf8(part);
+    parts.removeLast(); // after the last NUL
+    return parts;
 }

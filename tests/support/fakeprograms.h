@@ -45,6 +45,9 @@ public:
     // The working folders of the recording application's runs, oldest first.
     QStringList recordedFolders() const;
 
+    // The texts of `data` that each end in a NUL, as the stand-ins write lists.
+    static QStringList splitAtNul(const QByteArray &data);
+
 private:
     QString install(const QString &fixture, const QString &name);
     void set(const char *name, const QString &value);

@@ -73,28 +73,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("content");
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("folder"); // empty: not looked at
+        // The working folder: the entry's Path, else the home folder (never the folder Zandrit
+        // was started in).
+        QTest::addColumn<QString>("folder");
 
         QTest::newRow("desktop entry: quoting kept, field codes dropped")
             << "tool.desktop" << entry("Exec=zandrit-record \"a b\" plain %U %f\n")
-            << QStringList{"a b", "plain"} << QString();
+            << QStringList{"a b", "plain"} << "@HOME@";
         QTest::newRow("desktop entry: no shell sees the line")
             << "noshell.desktop"
             << entry("Exec=zandrit-record \"\\\\$HOME\" \"x;y\" '$(touch pwned)' 100%%\n")
-            << QStringList{"$HOME", "x;y", "$(touch pwned)", "100%"} << QString();
+            << QStringList{"$HOME", "x;y", "$(touch pwned)", "100%"} << "@HOME@";
         QTest::newRow("desktop entry: Path")
             << "path.desktop" << entry("Exec=zandrit-record\nPath=@HOME@/work\n") << QStringList()
             << "@HOME@/work";
         QTest::newRow("desktop entry: program by its path")
             << "abs.desktop" << entry("Exec=@BIN@/zandrit-record one\n") << QStringList{"one"}
-            << QString();
+            << "@HOME@";
         QTest::newRow("executable: started without arguments")
             << "run-me"
             << "#!/bin/sh\nexec zandrit-record \"$#\" \"$@\"\n"
-            << QStringList{"0"} << QString();
+            << QStringList{"0"} << "@HOME@";
         QTest::newRow("AppImage") << "Tool-x86_64.AppImage"
                                   << "#!/bin/sh\nexec zandrit-record \"$#\" \"$@\"\n"
-                                  << QStringList{"0"} << QString();
+                                  << QStringList{"0"} << "@HOME@";
     }
 
     void startsApplication()
@@ -111,8 +113,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(f.programs.recordedArguments().size(), 1, runTimeout);
         QCOMPARE(f.programs.recordedArguments().constFirst(), arguments);
-        if (!folder.isEmpty())
-            QCOMPARE(f.programs.recordedFolders().constFirst(), f.expand(folder));
+        QCOMPARE(f.programs.recordedFolders().constFirst(), f.expand(folder));
         QCOMPARE(f.alerts.shown, QStringList());
         QVERIFY(!QFileInfo::exists(QDir::currentPath() + QStringLiteral("/pwned")));
     }

@@ -1,15 +1,19 @@
 #include "platform/workspace.h"
 
+#include "platform/defaults.h"
 #include "platform/linux/desktopentryfile.h"
 #include "platform/linux/gio.h"
 #include "platform/terminals.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace {
 
@@ -106,9 +110,17 @@ DesktopAppInfo loadDesktopApp(const QString &path, QString *problem)
     return info;
 }
 
-// Starts the program file at `program` with `arguments`, detached; the reason when it cannot be
-// started.
-QString startDetached(const QString &program, const QStringList &arguments)
+// Started programs begin in the home folder, as from the desktop's own launchers, never in
+// whatever folder Zandrit itself was started from.
+QString startFolder()
+{
+    return QDir::homePath();
+}
+
+// Starts the program file at `program` with `arguments` in `folder`, detached, with `extra` added
+// to its environment; the reason when it cannot be started.
+QString startDetached(const QString &program, const QStringList &arguments,
+                      const QString &folder = startFolder(), const QProcessEnvironment &extra = {})
 {
     if (const QString problem = fileProblem(program); !problem.isEmpty())
         return problem;
@@ -116,9 +128,95 @@ QString startDetached(const QString &program, const QStringList &arguments)
     // Absolute, so that a bare file name is never looked up on PATH instead.
     process.setProgram(QFileInfo(program).absoluteFilePath());
     process.setArguments(arguments);
+    process.setWorkingDirectory(folder);
+    if (!extra.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(extra);
+        process.setProcessEnvironment(environment);
+    }
     if (!process.startDetached())
         return QStringLiteral("%1:\n%2").arg(program, process.errorString());
     return {};
+}
+
+// A string key of the desktop entry; empty when missing.
+QString entryString(GDesktopAppInfo *info, const char *key)
+{
+    gchar *value = g_desktop_app_info_get_string(info, key);
+    const QString text = QString::fromUtf8(value);
+    g_free(value);
+    return text;
+}
+
+// The Exec line of the desktop entry at `path` as a program and its arguments, its field codes
+// filled in for a start without files: file and URL codes go, %i gives the icon option, %c the
+// name, %k the entry's path, %% a percent sign.
+QStringList execCommand(GDesktopAppInfo *info, const QString &path)
+{
+    const QByteArray exec = g_app_info_get_commandline(G_APP_INFO(info));
+    gchar **argv = nullptr;
+    if (!g_shell_parse_argv(exec.constData(), nullptr, &argv, nullptr))
+        return {};
+    QStringList command;
+    for (gchar **word = argv; *word; ++word) {
+        const QString text = QString::fromUtf8(*word);
+        if (text == QLatin1String("%i")) {
+            const QString icon = entryString(info, G_KEY_FILE_DESKTOP_KEY_ICON);
+            if (!icon.isEmpty())
+                command << QStringLiteral("--icon") << icon;
+            continue;
+        }
+        static const QStringList fileCodes = {QStringLiteral("%f"), QStringLiteral("%F"),
+                                              QStringLiteral("%u"), QStringLiteral("%U")};
+        if (fileCodes.contains(text))
+            continue;
+        QString expanded;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) != QLatin1Char('%') || i + 1 == text.size()) {
+                expanded += text.at(i);
+                continue;
+            }
+            const QChar code = text.at(++i);
+            if (code == QLatin1Char('%'))
+                expanded += code;
+            else if (code == QLatin1Char('c'))
+                expanded += QString::fromUtf8(g_app_info_get_name(G_APP_INFO(info)));
+            else if (code == QLatin1Char('k'))
+                expanded += path;
+        }
+        command << expanded;
+    }
+    g_strfreev(argv);
+    return command;
+}
+
+QString terminalProgram(const QString &terminalPath, QString *problem);
+
+// A desktop entry with Terminal=true runs in the terminal that Zandrit uses for its own command
+// entries (GIO knows only a short list of terminals and fails when none of them is installed).
+QString launchInTerminal(GDesktopAppInfo *info, const QString &path)
+{
+    const QStringList command = execCommand(info, path);
+    if (command.isEmpty())
+        return desktopEntryProblem(path);
+    QString problem;
+    const QString terminal = terminalProgram(Defaults::terminalAppPath(), &problem);
+    if (terminal.isEmpty())
+        return problem;
+    const QString folder = entryString(info, G_KEY_FILE_DESKTOP_KEY_PATH);
+    QProcessEnvironment launched;
+    // As GIO marks the programs it starts, so that they are known as this entry's.
+    launched.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"), path);
+    return startDetached(terminal,
+                         Terminals::argumentsToRun(Terminals::programName(terminal), command),
+                         folder.isEmpty() ? startFolder() : folder, launched);
+}
+
+// Runs in the started program's process, between fork and exec: only async-signal-safe calls.
+void enterFolder(gpointer folder)
+{
+    if (chdir(static_cast<const char *>(folder)) != 0)
+        _exit(127);
 }
 
 QString launchDesktopEntry(const QString &path)
@@ -127,10 +225,26 @@ QString launchDesktopEntry(const QString &path)
     const DesktopAppInfo info = loadDesktopApp(path, &problem);
     if (!info)
         return problem;
+    if (g_desktop_app_info_get_boolean(info.get(), G_KEY_FILE_DESKTOP_KEY_TERMINAL))
+        return launchInTerminal(info.get(), path);
+    // GIO changes into the entry's Path itself; without one, the program starts at home.
+    const bool hasFolder = !entryString(info.get(), G_KEY_FILE_DESKTOP_KEY_PATH).isEmpty();
+    const QByteArray home = QFile::encodeName(startFolder());
     GError *error = nullptr;
-    if (!g_app_info_launch_uris(G_APP_INFO(info.get()), nullptr, nullptr, &error))
+    if (!g_desktop_app_info_launch_uris_as_manager(
+            info.get(), nullptr, nullptr, G_SPAWN_SEARCH_PATH, hasFolder ? nullptr : enterFolder,
+            hasFolder ? nullptr : const_cast<char *>(home.constData()), nullptr, nullptr, &error))
         return QStringLiteral("%1:\n%2").arg(path, takeMessage(error));
     return {};
+}
+
+// Opens `url` with the desktop's handler for it (xdg-open), started at home.
+void openWithDesktop(const QUrl &url)
+{
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    const QString target = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+    if (xdgOpen.isEmpty() || !QProcess::startDetached(xdgOpen, {target}, startFolder()))
+        QDesktopServices::openUrl(url);
 }
 
 // The terminal executable that `terminalPath` stands for: itself, or for a desktop entry the
@@ -190,12 +304,9 @@ public:
                                                    : startDetached(appPath, {}));
     }
 
-    void openFile(const QString &path) override
-    {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    }
+    void openFile(const QString &path) override { openWithDesktop(QUrl::fromLocalFile(path)); }
 
-    void openUrl(const QUrl &url) override { QDesktopServices::openUrl(url); }
+    void openUrl(const QUrl &url) override { openWithDesktop(url); }
 
     void openInTerminal(const QString &filePath, const QString &terminalPath,
                         Completion done) override
