@@ -3,6 +3,7 @@
 
 #include "core/notifier.h"
 
+#include "buildsettings.h"
 #include "support/fakenotificationserver.h"
 
 #include <QTest>
@@ -24,7 +25,13 @@ private Q_SLOTS:
         QCOMPARE(call.body, QStringLiteral("„Notizen“ hinzugefügt. 100% %1 <b>x</b>"));
         QCOMPARE(call.replacesId, 0u);
         QVERIFY(call.actions.isEmpty());
-        QVERIFY(call.hints.isEmpty());
+        // Zandrit's desktop entry and the icon it names, so that the server shows them.
+        QCOMPARE(call.appIcon, QStringLiteral("utilities-terminal"));
+        QCOMPARE(call.hints.keys(), QStringList{QStringLiteral("desktop-entry")});
+        QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(),
+                 QString::fromLatin1(BuildSettings::appId));
+        QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).metaType(),
+                 QMetaType::fromType<QString>());
         QCOMPARE(call.expireTimeout, -1);
     }
 

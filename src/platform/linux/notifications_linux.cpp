@@ -1,5 +1,7 @@
 #include "platform/notifications.h"
 
+#include "buildsettings.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
@@ -21,11 +23,14 @@ public:
             QStringLiteral("org.freedesktop.Notifications"),
             QStringLiteral("/org/freedesktop/Notifications"),
             QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-        call << QStringLiteral("Zandrit") // application name
-             << uint(0)                   // replaces no earlier notification
-             << QString()                 // no icon
-             << title << body << QStringList() << QVariantMap()
-             << int(-1); // the server's default time-out
+        // The desktop entry's id lets the server show Zandrit's name and icon and group its
+        // notifications; the icon is the one the entry names, for servers that do not look.
+        QVariantMap hints;
+        hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(BuildSettings::appId));
+        call << QStringLiteral("Zandrit")                    // application name
+             << uint(0)                                      // replaces no earlier notification
+             << QString::fromLatin1(BuildSettings::iconName) // application icon
+             << title << body << QStringList() << hints << int(-1); // the server's default time-out
         bus.send(call);
     }
 };
