@@ -1,10 +1,12 @@
 #include "widget/provider.h"
 
+#include "common/pngfile.h"
 #include "shared/widgetshared.h"
 #include "widget/systeminfo.h"
 #include "widget/widgetfeed.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSet>
 #include <algorithm>
 
@@ -24,7 +26,15 @@ std::optional<QImage> loadIcon(const QString &itemId)
     const auto path = WidgetShared::iconPath(*container, itemId);
     if (!path)
         return std::nullopt;
-    QImage image(*path);
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // A damaged file never reaches libpng, which would say so on the standard error output:
+    // the provider reports nothing.
+    const QByteArray data = file.readAll();
+    if (!PngFile::isIntact(data))
+        return std::nullopt;
+    QImage image = QImage::fromData(data, "PNG");
     if (image.isNull())
         return std::nullopt;
     return image;
