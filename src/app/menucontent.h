@@ -37,9 +37,6 @@ public:
     // panel's rules, so that names show verbatim there as well.
     void attachTo(QSystemTrayIcon &trayIcon);
 
-    // The menu the desktop's panel shows; null while the tray icon's menu is drawn by Qt.
-    QMenu *exportedMenu() const { return m_exportedMenu.get(); }
-
     // The state the "Beim Anmelden starten" toggle shows.
     bool launchAtLogin() const { return m_launchAtLogin; }
 
