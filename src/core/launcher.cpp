@@ -4,6 +4,7 @@
 #include "common/uuidtext.h"
 #include "platform/alerts.h"
 #include "platform/defaults.h"
+#include "platform/userpaths.h"
 #include "platform/workspace.h"
 
 #include <QCoreApplication>
@@ -31,16 +32,6 @@ bool existsAt(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
-}
-
-// `path` with a leading "~" or "~/" replaced by the user's home folder.
-QString expandTilde(const QString &path)
-{
-    if (path == QLatin1String("~"))
-        return QDir::homePath();
-    if (path.startsWith(QLatin1String("~/")))
-        return QDir::homePath() + path.mid(1);
-    return path;
 }
 
 // The folder of the scripts, made when missing. The temporary folder may be shared with other
@@ -143,7 +134,7 @@ void runTerminal(const LaunchItem &item)
                        .arg(item.terminalAppPath));
         return;
     }
-    const QString dir = expandTilde(item.workingDirectory);
+    const QString dir = UserPaths::expandTilde(item.workingDirectory);
     if (!dir.isEmpty() && !QFileInfo(dir).isDir()) {
         fail(item, QCoreApplication::translate("Zandrit", "Ordner nicht gefunden:\n%1").arg(dir));
         return;

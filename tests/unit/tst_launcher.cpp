@@ -15,6 +15,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int runTimeout = 20000;
@@ -33,11 +36,15 @@ struct Fixture
     {
         return QDir(scriptFolder()).entryList({QStringLiteral("*.command")}, QDir::Files);
     }
-    // "@HOME@" replaced by the home folder, "@I@" by the script interpreter.
+    // "@HOME@" replaced by the home folder, "@I@" by the script interpreter, "@ME@" by the
+    // user's name and "@MYHOME@" by the home folder the user database gives for that name.
     QString expand(QString text) const
     {
+        const passwd *me = ::getpwuid(::getuid());
         return text.replace(QStringLiteral("@HOME@"), home.home())
-            .replace(QStringLiteral("@I@"), Defaults::scriptInterpreter());
+            .replace(QStringLiteral("@I@"), Defaults::scriptInterpreter())
+            .replace(QStringLiteral("@MYHOME@"), QFile::decodeName(me->pw_dir))
+            .replace(QStringLiteral("@ME@"), QFile::decodeName(me->pw_name));
     }
     // Every file or folder below the home folder whose name begins with `prefix`.
     QStringList findUnderHome(const QString &prefix) const
@@ -113,6 +120,13 @@ private Q_SLOTS:
             << QString() << "~"
             << "pwd > where" << head + "cd '@HOME@' || exit 1\nclear\npwd > where\n" + tail
             << "where" << QByteArray("@HOME@\n");
+        // A user's own name after the tilde means that user's home folder from the user
+        // database, not $HOME.
+        QTest::newRow("tilde and a user name")
+            << QString() << "~@ME@"
+            << "pwd > \"$HOME/where\""
+            << head + "cd '@MYHOME@' || exit 1\nclear\npwd > \"$HOME/where\"\n" + tail << "where"
+            << QByteArray("@MYHOME@\n");
         QTest::newRow("absolute folder with blanks")
             << "a b"
             << "@HOME@/a b"
