@@ -4,7 +4,7 @@
 
 namespace DecimalText {
 
-std::optional<int> toInt(QStringView text)
+std::optional<qint64> toInt64(QStringView text)
 {
     qsizetype i = 0;
     bool negative = false;
@@ -14,19 +14,30 @@ std::optional<int> toInt(QStringView text)
     }
     if (i == text.size())
         return std::nullopt;
-    qint64 value = 0;
+    // The magnitude of the smallest value is one more than that of the largest.
+    const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+    quint64 magnitude = 0;
     for (; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c < u'0' || c > u'9')
             return std::nullopt;
-        value = value * 10 + (c - u'0');
-        if (value > qint64(std::numeric_limits<int>::max()) + 1)
+        const quint64 digit = c - u'0';
+        if (magnitude > (limit - digit) / 10)
             return std::nullopt;
+        magnitude = magnitude * 10 + digit;
     }
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<int>::max())
+    if (!negative)
+        return qint64(magnitude);
+    return magnitude == limit ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
+}
+
+std::optional<int> toInt(QStringView text)
+{
+    const std::optional<qint64> value = toInt64(text);
+    if (!value || *value < std::numeric_limits<int>::min()
+        || *value > std::numeric_limits<int>::max())
         return std::nullopt;
-    return static_cast<int>(value);
+    return int(*value);
 }
 
 } // namespace DecimalText

@@ -1,6 +1,105 @@
 #include "core/gitinfo.h"
 
+#include "common/decimaltext.h"
+#include "common/programrun.h"
+#include "common/utf8text.h"
+#include "platform/gitprogram.h"
+#include "platform/userpaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextBoundaryFinder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace GitInfo {
+namespace {
+
+// ".git" files and HEAD hold one line; anything this large is not one of them.
+constexpr qint64 smallFileLimit = 64 * 1024;
+
+// The whole regular file at `path` as UTF-8 text; nothing when it cannot be read, is no
+// regular file (a FIFO would block), is larger than smallFileLimit or is not UTF-8.
+std::optional<QString> readSmallText(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    struct stat info;
+    bool complete = false;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= smallFileLimit) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0 && bytes.size() + n <= smallFileLimit) {
+                bytes.append(buffer, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            complete = n == 0;
+            break;
+        }
+    }
+    ::close(fd);
+    if (!complete)
+        return std::nullopt;
+    return Utf8Text::decode(bytes);
+}
+
+// `path` made absolute (against the current folder), with "." and ".." components and
+// doubled or trailing slashes removed; ".." at the root stays at the root.
+QString standardised(const QString &path)
+{
+    QString clean = QDir::cleanPath(
+        QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
+    while (clean.startsWith(QLatin1String("/../")))
+        clean.remove(0, 3);
+    if (clean == QLatin1String("/.."))
+        clean = QStringLiteral("/");
+    return clean;
+}
+
+bool isDirectory(const QByteArray &path)
+{
+    struct stat info;
+    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// At most the first `count` characters (user-perceived ones) of `text`.
+QString firstCharacters(const QString &text, int count)
+{
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int i = 0; i < count && end < text.size(); ++i) {
+        end = boundaries.toNextBoundary();
+        if (end < 0)
+            return text;
+    }
+    return text.left(end);
+}
+
+// Whether git may be run on this system, asked once per process; a caller that comes while
+// the check runs waits for its answer.
+bool gitAvailable()
+{
+    static const bool available = [] {
+        const QStringList check = GitProgram::shared().availabilityCheck();
+        if (check.isEmpty())
+            return false;
+        ProgramRun::Options options;
+        options.captureOutput = false;
+        options.bound = availabilityTimeout;
+        return ProgramRun::run(check.first(), check.mid(1), options).succeeded();
+    }();
+    return available;
+}
+
+} // namespace
 
 QString folder(const LaunchItem &item)
 {
@@ -12,9 +111,113 @@ QString folder(const LaunchItem &item)
     return {};
 }
 
+std::optional<QString> gitDir(const QString &folder)
+{
+    if (folder.isEmpty())
+        return std::nullopt;
+    const QString start = standardised(UserPaths::expandTilde(folder));
+    QByteArray current = QFile::encodeName(start);
+    if (!isDirectory(current))
+        return std::nullopt;
+    for (;;) {
+        const QByteArray dotGit =
+            current == "/" ? QByteArray("/.git") : current + QByteArrayLiteral("/.git");
+        struct stat info;
+        if (::stat(dotGit.constData(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                return QFile::decodeName(dotGit);
+            // A ".git" file (a linked worktree, a submodule) names the git directory; one that
+            // cannot be used ends the search here.
+            const std::optional<QString> text = readSmallText(dotGit);
+            if (!text || !text->startsWith(QLatin1String("gitdir:")))
+                return std::nullopt;
+            const QString target = text->sliced(7).trimmed();
+            if (QDir::isAbsolutePath(target))
+                return standardised(target);
+            return standardised(QFile::decodeName(current) + QLatin1Char('/') + target);
+        }
+        const qsizetype slash = current.lastIndexOf('/');
+        const QByteArray parent = slash <= 0 ? QByteArray("/") : current.left(slash);
+        if (parent == current)
+            return std::nullopt;
+        current = parent;
+    }
+}
+
+std::optional<QString> branch(const QString &folder)
+{
+    const std::optional<QString> dir = gitDir(folder);
+    if (!dir)
+        return std::nullopt;
+    const std::optional<QString> head =
+        readSmallText(QFile::encodeName(*dir + QStringLiteral("/HEAD")));
+    if (!head)
+        return std::nullopt;
+    const QString text = head->trimmed();
+    if (text.startsWith(QLatin1String("ref: refs/heads/")))
+        return text.sliced(16);
+    if (text.startsWith(QLatin1String("ref: ")))
+        return text.sliced(5);
+    if (!text.isEmpty())
+        return QLatin1Char('@') + firstCharacters(text, 7);
+    return std::nullopt;
+}
+
+std::optional<GitStatus> status(const QString &folder, std::chrono::milliseconds timeout)
+{
+    if (!gitAvailable())
+        return std::nullopt;
+    const QStringList arguments = {
+        QStringLiteral("--no-optional-locks"), QStringLiteral("-C"),
+        UserPaths::expandTilde(folder),        QStringLiteral("status"),
+        QStringLiteral("--porcelain=v2"),      QStringLiteral("--branch")};
+    ProgramRun::Options options;
+    options.environment = QStringList{
+        QStringLiteral("GIT_OPTIONAL_LOCKS=0"),
+        QStringLiteral("LC_ALL=C"),
+        QStringLiteral("HOME=") + UserPaths::home(),
+        QStringLiteral("PATH=/usr/bin:/bin"),
+    };
+    options.bound = timeout;
+    const ProgramRun::Result result =
+        ProgramRun::run(GitProgram::shared().path(), arguments, options);
+    if (!result.succeeded())
+        return std::nullopt;
+    const std::optional<QString> text = Utf8Text::decode(result.output);
+    if (!text)
+        return std::nullopt;
+    return parse(*text);
+}
+
+GitStatus parse(const QString &text)
+{
+    GitStatus status;
+    for (QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u"# branch.ab ")) {
+            for (QStringView piece : line.split(u' ', Qt::SkipEmptyParts)) {
+                if (piece.startsWith(u'+')) {
+                    if (const auto count = DecimalText::toInt64(piece.sliced(1)))
+                        status.ahead = *count;
+                } else if (piece.startsWith(u'-')) {
+                    if (const auto count = DecimalText::toInt64(piece.sliced(1)))
+                        status.behind = *count;
+                }
+            }
+            continue;
+        }
+        if (line.startsWith(u'#'))
+            continue;
+        ++status.changes;
+    }
+    return status;
+}
+
 } // namespace GitInfo
 
 std::optional<QString> LaunchItem::branch() const
 {
-    return std::nullopt;
+    const QString folder = GitInfo::folder(*this);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return GitInfo::branch(folder);
 }

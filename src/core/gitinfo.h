@@ -1,12 +1,51 @@
 #pragma once
 
+#include "core/gitstatus.h"
 #include "core/launchitem.h"
 
-// Reading git state of an entry's folder.
+#include <QString>
+#include <chrono>
+#include <optional>
+
+// The git state of an entry's folder: the repository's git directory and branch, read from its
+// files without a process, and its status from one run of git. It keeps nothing but the
+// once-per-process answer whether git may be run.
 namespace GitInfo {
 
-// The folder git works on for an entry: the working folder of a terminal entry, the path of a
-// file entry; empty for an application entry.
+// How long after its start a status run is asked to terminate.
+inline constexpr std::chrono::milliseconds statusTimeout{6000};
+
+// How long after its start the availability check is asked to terminate (then git counts as
+// not available).
+inline constexpr std::chrono::milliseconds availabilityTimeout{6000};
+
+// The folder every git operation on the entry works on, as stored (a leading tilde is expanded
+// by each operation): a terminal entry's working folder, a file entry's path; empty (none)
+// for an application entry.
 QString folder(const LaunchItem &item);
+
+// The git directory of the repository that holds `folder`, as an absolute path with "." and
+// ".." removed and no trailing slash: the ".git" folder found in `folder` or above it, or where
+// a ".git" file's "gitdir:" line points. Nothing when `folder` (tilde expanded, made absolute,
+// "." and ".." removed) is no existing directory or lies in no repository, or the ".git" file
+// met first is unusable. Reads the file system only; any thread.
+std::optional<QString> gitDir(const QString &folder);
+
+// The checked-out branch of the repository holding `folder`, from its HEAD: the branch name
+// (slashes kept), the full name of any other ref, or "@" and the first 7 characters of a
+// detached commit id. Nothing without a repository or with an unreadable or blank HEAD.
+// Reads two small files; any thread.
+std::optional<QString> branch(const QString &folder);
+
+// The status of the repository holding `folder`, from one run of git ("status
+// --porcelain=v2 --branch" in an environment of its own), asked to terminate `timeout` after
+// its start. Nothing when git may not be run on this system, cannot start, fails, runs out of
+// time or prints text that is not UTF-8. Blocks until git has ended: never on the main thread.
+std::optional<GitStatus> status(const QString &folder,
+                                std::chrono::milliseconds timeout = statusTimeout);
+
+// The counts of git's "status --porcelain=v2 --branch" listing: every line that is not a
+// "#" header counts as a change; the "# branch.ab +A -B" header gives ahead and behind. Pure.
+GitStatus parse(const QString &text);
 
 } // namespace GitInfo

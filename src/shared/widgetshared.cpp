@@ -3,12 +3,12 @@
 #include "buildsettings.h"
 #include "common/atomicfile.h"
 #include "common/textlines.h"
+#include "common/utf8text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <algorithm>
 
 namespace WidgetShared {
@@ -32,11 +32,7 @@ std::optional<QString> readText(const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return Utf8Text::decode(bytes);
 }
 
 QSet<QString> readCollapsed(const QString &path)
