@@ -1,0 +1,137 @@
+#include "platform/runningapps.h"
+
+#include "platform/linux/desktopentryfile.h"
+#include "platform/linux/processscanner.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QObject>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+namespace {
+
+// Scans /proc on the main thread while nobody observes, so that the list is never older than
+// one poll interval; once the first observer is added, a background thread scans once per
+// interval and hands each change to the main thread.
+class LinuxRunningApps final : public RunningApps
+{
+public:
+    explicit LinuxRunningApps(std::chrono::milliseconds pollInterval)
+        : m_interval(pollInterval)
+        , m_scanner(std::make_unique<ProcessScanner>())
+        , m_receiver(std::make_unique<QObject>())
+    {
+    }
+
+    ~LinuxRunningApps() override
+    {
+        if (m_poller.joinable()) {
+            m_poller.request_stop();
+            m_wake.notify_all();
+            m_poller.join();
+        }
+    }
+
+    std::optional<QString> bundleIdentifier(const QString &appPath) override
+    {
+        if (!appPath.endsWith(QLatin1String(".desktop"))
+            || !DesktopEntryFile(appPath).isApplication())
+            return std::nullopt;
+        QString id = QFileInfo(appPath).fileName();
+        id.chop(int(sizeof(".desktop") - 1));
+        return id;
+    }
+
+    QList<RunningApplication> runningApplications() override
+    {
+        if (m_scanner && (!m_scanned.isValid() || m_scanned.hasExpired(m_interval.count()))) {
+            m_scanner->scan();
+            m_current = m_scanner->applications();
+            m_scanned.start();
+        }
+        return m_current;
+    }
+
+    void addLaunchObserver(Observer observer) override
+    {
+        m_launchObservers.append(std::move(observer));
+        startPolling();
+    }
+
+    void addTerminationObserver(Observer observer) override
+    {
+        m_terminationObservers.append(std::move(observer));
+        startPolling();
+    }
+
+private:
+    void startPolling()
+    {
+        if (!m_scanner)
+            return;
+        // The thread takes over the scanner, and with it the last list as where it starts.
+        m_poller = std::jthread(
+            [this, scanner = std::move(m_scanner)](std::stop_token stop) { poll(stop, *scanner); });
+    }
+
+    // On the poller's thread.
+    void poll(std::stop_token stop, ProcessScanner &scanner)
+    {
+        std::mutex mutex;
+        std::unique_lock lock(mutex);
+        while (true) {
+            m_wake.wait_for(lock, stop, m_interval, [] { return false; });
+            if (stop.stop_requested())
+                return;
+            ProcessChanges changes = scanner.scan();
+            if (changes.isEmpty())
+                continue;
+            QMetaObject::invokeMethod(
+                m_receiver.get(),
+                [this, apps = scanner.applications(), changes = std::move(changes)] {
+                    deliver(apps, changes);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+    // On the main thread.
+    void deliver(const QList<RunningApplication> &apps, const ProcessChanges &changes)
+    {
+        m_current = apps;
+        // Copies: an observer may add another.
+        if (!changes.launched.isEmpty()) {
+            const QList<Observer> observers = m_launchObservers;
+            for (const Observer &observer : observers)
+                observer(changes.launched);
+        }
+        if (!changes.terminated.isEmpty()) {
+            const QList<Observer> observers = m_terminationObservers;
+            for (const Observer &observer : observers)
+                observer(changes.terminated);
+        }
+    }
+
+    const std::chrono::milliseconds m_interval;
+    // Main thread's until polling starts, then the poller's.
+    std::unique_ptr<ProcessScanner> m_scanner;
+    QElapsedTimer m_scanned;
+    QList<RunningApplication> m_current;
+    QList<Observer> m_launchObservers;
+    QList<Observer> m_terminationObservers;
+    // Lives on the main thread; deliveries queued for it are dropped once it is gone.
+    std::unique_ptr<QObject> m_receiver;
+    std::condition_variable_any m_wake;
+    // Last, so that it stops before the members it uses go.
+    std::jthread m_poller;
+};
+
+} // namespace
+
+std::unique_ptr<RunningApps> RunningApps::create(std::chrono::milliseconds pollInterval)
+{
+    return std::make_unique<LinuxRunningApps>(pollInterval);
+}

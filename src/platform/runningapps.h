@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/service.h"
+
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One running application: a process of the current user.
+struct RunningApplication
+{
+    // The process id.
+    qint64 processId = 0;
+    // The desktop-file id it was launched from (file name without ".desktop"); empty: none.
+    QString bundleIdentifier;
+    // Its bundle: the AppImage it runs from, else its canonical executable; empty: none.
+    QString bundlePath;
+
+    friend bool operator==(const RunningApplication &, const RunningApplication &) = default;
+};
+
+// The current user's running applications and the news of their launches and quits.
+class RunningApps
+{
+public:
+    // Receives the applications that launched, or quit, since the last call. Called on the
+    // main thread, after runningApplications() has taken in the change.
+    using Observer = std::function<void(const QList<RunningApplication> &)>;
+
+    // How often the Linux implementation looks for launches and quits.
+    static constexpr std::chrono::milliseconds defaultPollInterval{1000};
+
+    virtual ~RunningApps() = default;
+
+    // The bundle identifier of the application at `appPath`: the desktop-file id of a desktop
+    // entry of Type=Application (its file name without ".desktop"); nothing for any other file
+    // and for a path that cannot be read. Reads the file on every call.
+    virtual std::optional<QString> bundleIdentifier(const QString &appPath) = 0;
+
+    // The running applications as last seen: a program that started is listed within two poll
+    // intervals, one that quit is gone within one. Main thread.
+    virtual QList<RunningApplication> runningApplications() = 0;
+
+    // Calls `observer` for every batch of launches from now on, for the life of the service.
+    virtual void addLaunchObserver(Observer observer) = 0;
+    // Calls `observer` for every batch of quits from now on, for the life of the service.
+    virtual void addTerminationObserver(Observer observer) = 0;
+
+    static RunningApps &shared() { return Service<RunningApps>::shared(); }
+    static std::unique_ptr<RunningApps> createDefault() { return create(defaultPollInterval); }
+    // The Linux implementation, looking for launches and quits every `pollInterval` once an
+    // observer has been added. Made and used on the main thread.
+    static std::unique_ptr<RunningApps> create(std::chrono::milliseconds pollInterval);
+};
