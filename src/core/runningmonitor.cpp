@@ -1,14 +1,128 @@
 #include "core/runningmonitor.h"
 
+#include "core/store.h"
+#include "core/widgetsync.h"
+#include "platform/runningapps.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <optional>
+
+namespace {
+
+// What is known of the application at an entry's path.
+struct Bundle
+{
+    // Its desktop-file id; nothing for an AppImage, a program or a path that cannot be read.
+    std::optional<QString> identifier;
+    // The path made absolute, with "." and ".." components removed.
+    QString standardPath;
+    // The path with every link resolved, as the running program's executable is given; empty
+    // when nothing was at the path.
+    QString resolvedPath;
+};
+
+// By the path text exactly as stored in the entry; never emptied or refreshed. Main thread.
+QHash<QString, Bundle> &bundleCache()
+{
+    static QHash<QString, Bundle> cache;
+    return cache;
+}
+
+const Bundle &bundleAt(const QString &appPath)
+{
+    QHash<QString, Bundle> &cache = bundleCache();
+    auto found = cache.constFind(appPath);
+    if (found == cache.cend()) {
+        Bundle bundle;
+        bundle.identifier = RunningApps::shared().bundleIdentifier(appPath);
+        bundle.standardPath = QDir::cleanPath(QDir::current().absoluteFilePath(appPath));
+        bundle.resolvedPath = QFileInfo(appPath).canonicalFilePath();
+        found = cache.insert(appPath, bundle);
+    }
+    return *found;
+}
+
+bool matches(const Bundle &bundle, const RunningApplication &app)
+{
+    if (bundle.identifier)
+        return !app.bundleIdentifier.isEmpty() && app.bundleIdentifier == *bundle.identifier;
+    return !app.bundlePath.isEmpty()
+           && (app.bundlePath == bundle.standardPath || app.bundlePath == bundle.resolvedPath);
+}
+
+} // namespace
+
 RunningMonitor &RunningMonitor::shared()
 {
     static RunningMonitor *instance = new RunningMonitor;
     return *instance;
 }
 
-void RunningMonitor::start() {}
-
-bool RunningMonitor::isRunning(const LaunchItem &)
+RunningMonitor::RunningMonitor(std::chrono::milliseconds settleTime, QObject *parent)
+    : QObject(parent)
 {
-    return false;
+    m_pending.setSingleShot(true);
+    m_pending.setTimerType(Qt::PreciseTimer);
+    m_pending.setInterval(settleTime);
+    connect(&m_pending, &QTimer::timeout, this, &RunningMonitor::settle);
+}
+
+void RunningMonitor::start()
+{
+    m_lastState = currentState();
+    RunningApps &apps = RunningApps::shared();
+    const QPointer<RunningMonitor> self(this);
+    apps.addLaunchObserver([self](const QList<RunningApplication> &) {
+        if (self)
+            self->appsChanged();
+    });
+    apps.addTerminationObserver([self](const QList<RunningApplication> &) {
+        if (self)
+            self->appsChanged();
+    });
+}
+
+void RunningMonitor::appsChanged()
+{
+    const QHash<QUuid, bool> state = currentState();
+    if (state == m_lastState)
+        return;
+    // Every process of the user counts as an application, so launches and quits come in all
+    // the time while, say, a build runs: only a further change of the state restarts the wait,
+    // or the rewrite would wait for the machine to fall quiet.
+    if (m_pending.isActive() && state == m_pendingState)
+        return;
+    m_pendingState = state;
+    // Restarting cancels the wait of an earlier change.
+    m_pending.start();
+}
+
+void RunningMonitor::settle()
+{
+    m_lastState = currentState();
+    const Store &store = Store::shared();
+    WidgetSync::sync(store.groups(), store.items());
+}
+
+QHash<QUuid, bool> RunningMonitor::currentState() const
+{
+    QHash<QUuid, bool> state;
+    for (const LaunchItem &item : Store::shared().items()) {
+        // Of two entries with one id (a hand-edited store file), the first one counts.
+        if (item.kind == LaunchKind::Application && !state.contains(item.id))
+            state.insert(item.id, isRunning(item));
+    }
+    return state;
+}
+
+bool RunningMonitor::isRunning(const LaunchItem &item)
+{
+    if (item.kind != LaunchKind::Application || item.appPath.isEmpty())
+        return false;
+    const Bundle &bundle = bundleAt(item.appPath);
+    const QList<RunningApplication> apps = RunningApps::shared().runningApplications();
+    return std::any_of(apps.cbegin(), apps.cend(),
+                       [&](const RunningApplication &app) { return matches(bundle, app); });
 }
