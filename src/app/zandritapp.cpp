@@ -5,6 +5,7 @@
 #include "app/scenes.h"
 #include "app/serviceprovider.h"
 #include "core/store.h"
+#include "core/widgetsync.h"
 #include "platform/servicesmenu.h"
 #include "platform/singleinstance.h"
 #include "platform/systemlog.h"
@@ -45,9 +46,14 @@ int handOver(const CommandLine &commandLine)
 
 ZandritApp::ZandritApp()
     : m_appDelegate(std::make_unique<AppDelegate>())
+    , m_firstFeed(std::make_unique<WidgetSync::Postponement>())
     , m_store(&Store::shared())
     , m_scenes(std::make_unique<Scenes>(*m_store))
 {
+    // The store has loaded, bound the hot keys and saved; its feed is written in the first turn
+    // of the event loop, after the tray icon, and before the start-up sequence, which is queued
+    // later.
+    m_firstFeed.reset();
 }
 
 ZandritApp::~ZandritApp() = default;

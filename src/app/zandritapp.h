@@ -6,6 +6,9 @@
 class AppDelegate;
 class Scenes;
 class Store;
+namespace WidgetSync {
+class Postponement;
+}
 
 // The composition root: makes the single instances in start-up order and wires them together.
 class ZandritApp : public QObject
@@ -25,6 +28,8 @@ public:
 private:
     // Members in start-up order.
     std::unique_ptr<AppDelegate> m_appDelegate;
+    // Holds the feed of the store's creation back until the tray icon is up.
+    std::unique_ptr<WidgetSync::Postponement> m_firstFeed;
     Store *m_store = nullptr;
     std::unique_ptr<Scenes> m_scenes;
 };

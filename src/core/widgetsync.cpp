@@ -13,12 +13,14 @@
 #include "shared/widgetshared.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <utility>
 
 namespace WidgetSync {
 
@@ -87,24 +89,27 @@ std::optional<QByteArray> iconPng(const LaunchItem &item, QSet<qint64> &used)
     return png;
 }
 
-// Whether a regular file (not a link) holding exactly `data` is at `path`.
-bool holds(const QString &path, const QByteArray &data)
+// Whether the regular file `info` (not a link) holds exactly `data`.
+bool holds(const QFileInfo &info, const QByteArray &data)
 {
-    const QFileInfo info(path);
     if (info.isSymLink() || !info.isFile() || info.size() != data.size())
         return false;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll() == data;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    QByteArray bytes(data.size(), Qt::Uninitialized);
+    return file.read(bytes.data(), bytes.size()) == data.size() && bytes == data;
 }
 
 // Puts `data` at `path` unless it is there already. Whatever stands at the name is replaced
 // atomically; a link is removed first, so that its target is never written.
 bool writeIcon(const QString &path, const QByteArray &data, QString *error)
 {
-    if (holds(path, data))
+    const QFileInfo info(path);
+    if (holds(info, data))
         return true;
     QFile link(path);
-    if (QFileInfo(path).isSymLink() && !link.remove()) {
+    if (info.isSymLink() && !link.remove()) {
         *error = link.errorString();
         return false;
     }
@@ -173,8 +178,56 @@ QString parentOf(const QString &path)
 
 } // namespace
 
+namespace {
+
+// The writes held back while a Postponement lives: the lists of the last one asked for.
+struct Postponed
+{
+    int holds = 0;
+    std::optional<std::pair<QList<ItemGroup>, QList<LaunchItem>>> lists;
+};
+
+Postponed &postponed()
+{
+    static Postponed instance;
+    return instance;
+}
+
+void writePostponed()
+{
+    Postponed &held = postponed();
+    if (held.holds > 0 || !held.lists)
+        return;
+    const auto lists = *std::exchange(held.lists, std::nullopt);
+    sync(lists.first, lists.second);
+}
+
+} // namespace
+
+Postponement::Postponement()
+{
+    ++postponed().holds;
+}
+
+Postponement::~Postponement()
+{
+    if (--postponed().holds > 0 || !postponed().lists)
+        return;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application
+        || !QMetaObject::invokeMethod(application, writePostponed, Qt::QueuedConnection))
+        writePostponed();
+}
+
 void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items)
 {
+    Postponed &held = postponed();
+    if (held.holds > 0) {
+        held.lists = {groups, items};
+        return;
+    }
+    // This write supersedes one still waiting for its turn.
+    held.lists.reset();
     const StatusMonitor &monitor = StatusMonitor::shared();
     const StatusSettings settings = monitor.settings();
     detail::sync(groups, items, monitor.status(), settings.showDisk, settings.showNetwork);

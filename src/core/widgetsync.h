@@ -20,6 +20,18 @@ namespace WidgetSync {
 // next call tries everything again.
 void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items);
 
+// Holds back the writes of sync() while it lives. When the last one ends, the latest write asked
+// for meanwhile (if any) runs in a call queued on the main thread's event loop; a sync() that
+// comes first takes its place. Serves the start: the tray icon shows before the first feed.
+class Postponement
+{
+public:
+    Postponement();
+    ~Postponement();
+    Postponement(const Postponement &) = delete;
+    Postponement &operator=(const Postponement &) = delete;
+};
+
 namespace detail {
 
 // sync() with the status and the two display flags given instead of read from the status

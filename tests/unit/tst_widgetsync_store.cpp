@@ -79,6 +79,60 @@ private Q_SLOTS:
         QCOMPARE(f.center.kinds, QStringList{widgetKind});
     }
 
+    // At the application's start the feed of the store's creation waits for the event loop: the
+    // store file is saved at once, the feed (of the lists of that moment) follows in the loop's
+    // first turn, before calls queued after it.
+    void postponedFirstFeedFollowsInTheEventLoop()
+    {
+        Fixture f;
+        TestHome::writeFile(Store::defaultFilePath(),
+                            StoreFile::encode({}, {named(QStringLiteral("Eins"))}));
+        std::optional<Store> store;
+        {
+            WidgetSync::Postponement postponement;
+            store.emplace(Store::defaultFilePath());
+            QVERIFY(!QFileInfo::exists(FeedContainer::feedPath()));
+        }
+        QCOMPARE(storeNames(store->filePath()), QStringList{QStringLiteral("Eins")});
+        QVERIFY(!QFileInfo::exists(FeedContainer::feedPath()));
+        QCOMPARE(f.center.kinds, QStringList());
+
+        QStringList feedAtLaterCall;
+        QMetaObject::invokeMethod(
+            this, [&] { feedAtLaterCall = FeedContainer::feedNames(); }, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        QCOMPARE(feedAtLaterCall, QStringList{QStringLiteral("Eins")});
+        QCOMPARE(f.center.kinds, QStringList{widgetKind});
+        QCoreApplication::processEvents();
+        QCOMPARE(f.center.kinds, QStringList{widgetKind});
+    }
+
+    // Writes asked for while held come out as one, of the last lists; a write that comes before
+    // the loop's turn takes its place, so older lists never follow newer ones.
+    void postponedWritesGiveWayToLaterOnes()
+    {
+        Fixture f;
+        Store store(Store::defaultFilePath());
+        f.center.kinds.clear();
+        {
+            WidgetSync::Postponement postponement;
+            store.setItems({named(QStringLiteral("A"))});
+            store.setItems({named(QStringLiteral("B"))});
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(FeedContainer::feedNames(), QStringList{QStringLiteral("B")});
+        QCOMPARE(f.center.kinds, QStringList{widgetKind});
+
+        {
+            WidgetSync::Postponement postponement;
+            store.setItems({named(QStringLiteral("C"))});
+        }
+        store.setItems({named(QStringLiteral("D"))});
+        QCoreApplication::processEvents();
+        QCOMPARE(FeedContainer::feedNames(), QStringList{QStringLiteral("D")});
+        QCOMPARE(f.center.kinds, QStringList({widgetKind, widgetKind}));
+    }
+
     // The icons kept in memory, drawn and encoded, are those the current entries use.
     void iconsInMemoryFollowTheEntries()
     {
