@@ -9,11 +9,16 @@
 #include <QPixmap>
 #include <cmath>
 #include <list>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 namespace IconCache {
 
 namespace {
+
+// What a picture was drawn from: the base icon's identity, the side and the pixel density.
+using Drawing = std::tuple<qint64, int, qreal>;
 
 // One distinct picture: the images drawn for it (one per pixel density) and the icon made of
 // them, shared by every key whose images came out equal.
@@ -23,6 +28,8 @@ struct Picture
     size_t hash = 0;
     QIcon icon;
     int users = 0;
+    // The drawings known to give this picture.
+    QList<Drawing> drawings;
 };
 
 using Pictures = std::list<Picture>;
@@ -40,6 +47,8 @@ struct Cache
     std::unordered_map<QString, Entry> table;
     Pictures pictures;
     std::unordered_multimap<size_t, Pictures::iterator> picturesByHash;
+    // Many paths share one base icon (every text file, every folder): it is drawn once.
+    std::map<Drawing, Pictures::iterator> picturesByDrawing;
 };
 
 Cache &cache()
@@ -55,14 +64,19 @@ QIcon baseIcon(const QString &path)
     return Symbols::shared().icon(QStringLiteral("questionmark.app"));
 }
 
+qreal screenRatio()
+{
+    return qApp ? qApp->devicePixelRatio() : 1.0;
+}
+
 // `base` drawn exactly `side` points square, at the screen's pixel density too where that is
 // higher than 1.
-QList<QImage> sizedImages(const QIcon &base, int side)
+QList<QImage> sizedImages(const QIcon &base, int side, qreal screen)
 {
     QList<QImage> images;
     QList<qreal> ratios = {1.0};
-    if (qApp && qApp->devicePixelRatio() > 1.0)
-        ratios.append(qApp->devicePixelRatio());
+    if (screen > 1.0)
+        ratios.append(screen);
     for (qreal ratio : ratios) {
         QImage image = bitmap(base, qRound(side * ratio));
         image.setDevicePixelRatio(ratio);
@@ -80,7 +94,7 @@ size_t hashOf(const QList<QImage> &images)
 }
 
 // The picture made of `images`: one that holds equal images already, else a new one.
-Pictures::iterator picture(const QList<QImage> &images)
+Pictures::iterator pictureOf(const QList<QImage> &images)
 {
     Cache &c = cache();
     const size_t hash = hashOf(images);
@@ -92,9 +106,23 @@ Pictures::iterator picture(const QList<QImage> &images)
     QIcon icon;
     for (const QImage &image : images)
         icon.addPixmap(QPixmap::fromImage(image));
-    c.pictures.push_front({images, hash, icon, 0});
+    c.pictures.push_front({images, hash, icon, 0, {}});
     c.picturesByHash.emplace(hash, c.pictures.begin());
     return c.pictures.begin();
+}
+
+// The picture of `base` drawn `side` points square.
+Pictures::iterator picture(const QIcon &base, int side)
+{
+    Cache &c = cache();
+    const qreal screen = screenRatio();
+    const Drawing drawing{base.cacheKey(), side, screen};
+    if (const auto known = c.picturesByDrawing.find(drawing); known != c.picturesByDrawing.end())
+        return known->second;
+    const auto made = pictureOf(sizedImages(base, side, screen));
+    c.picturesByDrawing.emplace(drawing, made);
+    made->drawings.append(drawing);
+    return made;
 }
 
 void release(Pictures::iterator picture)
@@ -109,6 +137,8 @@ void release(Pictures::iterator picture)
             break;
         }
     }
+    for (const Drawing &drawing : std::as_const(picture->drawings))
+        c.picturesByDrawing.erase(drawing);
     c.pictures.erase(picture);
 }
 
@@ -135,7 +165,7 @@ const QIcon &icon(const QString &path, double size)
     auto &table = cache().table;
     auto found = table.find(k);
     if (found == table.end()) {
-        const auto shared = picture(sizedImages(baseIcon(path), sideOf(size)));
+        const auto shared = picture(baseIcon(path), sideOf(size));
         ++shared->users;
         found = table.emplace(k, Entry{path, shared->icon, shared}).first;
     }
