@@ -1,14 +1,40 @@
-// Prints the time to load and to save a store of 1,000 entries.
+// Prints what one change of a store of 1,000 entries costs, end to end (the assignment with
+// everything it sets off: hot keys re-checked, the store file saved, the widget feed written, the
+// git refresh asked for), beside its floor: writing the two files that must change, the store
+// file and the feed document, already encoded, atomically. The parts of the figure follow it.
 
 #include "core/store.h"
 
+#include "benchentries.h"
+#include "benchtiming.h"
+#include "common/atomicfile.h"
 #include "core/storefile.h"
+#include "core/widgetsync.h"
+#include "platform/fileicons.h"
+#include "shared/widgetshared.h"
+#include "support/capturinglog.h"
+#include "support/recordingwidgetcenter.h"
 #include "support/testhome.h"
 #include "support/testhotkeys.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <cstdio>
+
+namespace {
+
+constexpr int entryCount = 1000;
+
+// The benchmarks' mix of entries (see BenchEntries); every tenth entry has a hot key.
+QList<LaunchItem> entries(const TestHome &home, const QList<ItemGroup> &groups)
+{
+    QList<LaunchItem> items =
+        BenchEntries::make(home.home() + QStringLiteral("/things"), entryCount, groups);
+    for (int i = 0; i < entryCount; i += 10)
+        items[i].shortcut = KeyCombo{i % 50, 256};
+    return items;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -18,47 +44,100 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     TestHome home;
     TestHotKeys hotKeys;
+    CapturingLog log;
+    RecordingWidgetCenter center;
+    FileIcons::shared();
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
 
     QList<ItemGroup> groups(10);
-    QList<LaunchItem> items;
-    for (int i = 0; i < 1000; ++i) {
-        LaunchItem item;
-        item.name = QStringLiteral("Entry %1").arg(i);
-        item.command = QStringLiteral("cd /srv/project-%1 && make run").arg(i);
-        item.workingDirectory = QStringLiteral("~/dev/project-%1").arg(i);
-        item.groupID = groups.at(i % 10).id;
-        items.append(item);
-    }
+    const QList<LaunchItem> items = entries(home, groups);
     const QString path = Store::defaultFilePath();
     TestHome::writeFile(path, StoreFile::encode(groups, items));
 
-    constexpr int rounds = 20;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < rounds; ++i)
-        Store store(path); // load, bind 1,000 hot keys, save once
-    const double loadMs = timer.nsecsElapsed() / 1e6 / rounds;
+    // The store as the application makes it at its start: load, bind the hot keys, save, feed.
+    QList<double> startSamples;
+    for (int i = 0; i < 3; ++i)
+        startSamples.append(BenchTiming::ms([&] { Store store(path); }));
 
     Store store(path);
-    timer.restart();
-    for (int i = 0; i < rounds; ++i)
-        store.setItems(store.items());
-    const double assignMs = timer.nsecsElapsed() / 1e6 / rounds;
+    const QString feedPath =
+        WidgetShared::filePath(*WidgetShared::containerURL(), WidgetShared::feedFileName);
+    int counter = 0;
+    // One change after another, each a single assignment of a list that differs in one place.
+    const QList<std::pair<const char *, std::function<void()>>> changes = {
+        {"setItems: one name one character longer",
+         [&] {
+             QList<LaunchItem> next = store.items();
+             next[500].name = QStringLiteral("Entry 500") + QString(++counter % 2, u'x');
+             store.setItems(next);
+         }},
+        {"setItems: one entry added at the end",
+         [&] {
+             LaunchItem added;
+             added.name = QStringLiteral("Added");
+             store.setItems(store.items() + QList<LaunchItem>{added});
+         }},
+        {"setItems: the last entry removed",
+         [&] { store.setItems(store.items().mid(0, store.items().size() - 1)); }},
+        {"setItems: one hot key changed",
+         [&] {
+             QList<LaunchItem> next = store.items();
+             next[20].shortcut = KeyCombo{++counter % 40, 4096};
+             store.setItems(next);
+         }},
+        {"setGroups: one group renamed",
+         [&] {
+             QList<ItemGroup> next = store.groups();
+             next[3].name = QStringLiteral("Gruppe %1").arg(++counter % 2);
+             store.setGroups(next);
+         }},
+    };
 
-    timer.restart();
-    for (int i = 0; i < rounds; ++i)
-        (void)StoreFile::decode(TestHome::readFile(path));
-    const double decodeMs = timer.nsecsElapsed() / 1e6 / rounds;
-    timer.restart();
-    for (int i = 0; i < rounds; ++i)
-        (void)StoreFile::encode(store.groups(), store.items());
-    const double encodeMs = timer.nsecsElapsed() / 1e6 / rounds;
+    // The parts and the floor, measured on the lists of the moment.
+    const auto encodeAndSave = [&] {
+        AtomicFile::write(path, StoreFile::encode(store.groups(), store.items()));
+    };
+    const auto feedOnly = [&] { WidgetSync::sync(store.groups(), store.items()); };
+    QByteArray feedBytes;
+    const auto floor = [&] {
+        AtomicFile::write(path, StoreFile::encode(store.groups(), store.items()));
+        AtomicFile::write(feedPath, feedBytes);
+    };
 
-    std::printf("store of 1000 entries (%lld bytes), mean of %d rounds\n",
+    QList<QList<double>> samples(changes.size());
+    QList<double> saveSamples, feedSamples, floorSamples;
+    for (const auto &change : changes) // once each, so that every round starts alike
+        change.second();
+    for (int round = 0; round < rounds; ++round) {
+        for (qsizetype c = 0; c < changes.size(); ++c)
+            samples[c].append(BenchTiming::ms(changes.at(c).second));
+        feedBytes = TestHome::readFile(feedPath);
+        saveSamples.append(BenchTiming::ms(encodeAndSave));
+        feedSamples.append(BenchTiming::ms(feedOnly));
+        floorSamples.append(BenchTiming::ms(floor));
+    }
+    if (!log.lines.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(log.lines.join(QLatin1Char('\n'))));
+        return 1;
+    }
+
+    std::printf("store of %d entries in %lld groups (%lld bytes), median of %d interleaved "
+                "rounds (ms)\n",
+                entryCount, static_cast<long long>(groups.size()),
                 static_cast<long long>(TestHome::readFile(path).size()), rounds);
-    std::printf("  start (read, decode, bind hot keys, save): %8.2f ms\n", loadMs);
-    std::printf("  assignment (re-bind, encode, atomic save): %8.2f ms\n", assignMs);
-    std::printf("  decode only:                               %8.2f ms\n", decodeMs);
-    std::printf("  encode only:                               %8.2f ms\n", encodeMs);
+    std::printf("  %-66s %8.2f\n",
+                "store made (read, decode, bind 1,000 hot keys, save, feed written, 3 runs)",
+                BenchTiming::median(startSamples));
+    std::printf(
+        "  each change, everything included (hot keys, save, feed written, git refresh):\n");
+    for (qsizetype c = 0; c < changes.size(); ++c)
+        std::printf("    %-64s %8.2f\n", changes.at(c).first, BenchTiming::median(samples.at(c)));
+    std::printf("  %-66s %8.2f\n",
+                "floor: store file encoded + saved, feed document saved (atomic)",
+                BenchTiming::median(floorSamples));
+    std::printf("  parts: %-59s %8.2f\n", "store file encoded + saved (atomic)",
+                BenchTiming::median(saveSamples));
+    std::printf("  parts: %-59s %8.2f\n", "feed written (WidgetSync::sync, nothing changed)",
+                BenchTiming::median(feedSamples));
     return 0;
 }

@@ -1,10 +1,15 @@
 // Prints the time from the start of a process until its tray icon is shown in a real tray host
 // (trayer), and its resident memory at that moment: zandrit with a store of 0 and of 500
-// entries, beside a Qt program that shows nothing but a tray icon (the floor).
+// entries, beside a Qt program that shows nothing but a tray icon (the floor), in interleaved
+// rounds. For zandrit also the time until its first widget feed is written (every icon file
+// written into a fresh container, after the tray icon) and the resident memory and its peak
+// at that moment.
 //
 // Needs an X display; without one it runs itself under xvfb-run and dbus-run-session.
-// Usage: bench_tray [rounds]
+// Usage: bench_tray [rounds] [entries...]   (default: 7 rounds, 0 and 500 entries)
 
+#include "benchentries.h"
+#include "buildsettings.h"
 #include "core/storefile.h"
 #include "support/testhome.h"
 
@@ -101,71 +106,48 @@ private:
     xcb_atom_t m_trayAtom = 0;
 };
 
-qint64 residentKiB(qint64 pid)
+// A value in KiB of /proc/<pid>/status: "VmRSS" (resident now) or "VmHWM" (the peak).
+qint64 statusKiB(qint64 pid, const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
     }
     return -1;
 }
 
-// A store of `count` entries in ten groups, of every kind, each file, folder and application
-// entry with a path of its own (so each needs its own icon lookup).
+// A store of `count` entries in ten groups (see BenchEntries).
 void writeStore(const TestHome &home, int count)
 {
-    const QString root = home.home() + QStringLiteral("/things");
-    QList<ItemGroup> groups(count > 0 ? 10 : 0);
-    QList<LaunchItem> items;
-    for (int i = 0; i < count; ++i) {
-        LaunchItem item;
-        item.name = QStringLiteral("Entry %1").arg(i);
-        switch (i % 4) {
-        case 0:
-            item.kind = LaunchKind::Terminal;
-            item.workingDirectory = QStringLiteral("~/dev/project-%1").arg(i);
-            item.command = QStringLiteral("make run");
-            break;
-        case 1:
-            item.kind = LaunchKind::File;
-            item.filePath = root + QStringLiteral("/note-%1.txt").arg(i);
-            TestHome::writeFile(item.filePath, "note");
-            break;
-        case 2:
-            item.kind = LaunchKind::File;
-            item.filePath = root + QStringLiteral("/folder-%1").arg(i);
-            QDir().mkpath(item.filePath);
-            break;
-        case 3:
-            item.kind = LaunchKind::Application;
-            item.appPath = root + QStringLiteral("/app-%1.desktop").arg(i);
-            TestHome::writeFile(item.appPath, "[Desktop Entry]\nType=Application\nName=App\n"
-                                              "Exec=true\nIcon=utilities-terminal\n");
-            break;
-        }
-        if (i % 3 != 0)
-            item.groupID = groups.at(i % 10).id;
-        items.append(item);
-    }
+    const QList<ItemGroup> groups(count > 0 ? 10 : 0);
+    const QList<LaunchItem> items =
+        BenchEntries::make(home.home() + QStringLiteral("/things"), count, groups);
     TestHome::writeFile(home.dataHome() + QStringLiteral("/Zandrit/items.json"),
                         StoreFile::encode(groups, items));
 }
 
 struct Sample
 {
-    double ms;
-    qint64 kib;
+    double trayMs = -1;
+    qint64 trayKiB = -1;
+    double feedMs = -1;
+    qint64 feedKiB = -1;
+    qint64 peakKiB = -1;
 };
 
 // Starts `program` in a fresh HOME holding a store of `entries` entries and waits for its
-// tray icon; returns the time and memory then, or a negative time when it never showed.
-Sample measure(Screen &screen, const QString &program, int entries)
+// tray icon, then (with `feed`) for its feed file; returns the times and memory then, or a
+// negative time for what never came.
+Sample measure(Screen &screen, const QString &program, int entries, bool feed)
 {
     TestHome home;
     writeStore(home, entries);
+    const QString feedPath = home.dataHome() + QLatin1Char('/')
+                             + QString::fromUtf8(BuildSettings::appGroup)
+                             + QStringLiteral("/widget-data.json");
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -173,11 +155,23 @@ Sample measure(Screen &screen, const QString &program, int entries)
     timer.start();
     process.start(program, {});
     if (!process.waitForStarted(5000))
-        return {-1, -1};
-    Sample sample{-1, -1};
-    while (timer.elapsed() < 20000) {
-        if (screen.trayIconShown(process.processId())) {
-            sample = {timer.nsecsElapsed() / 1e6, residentKiB(process.processId())};
+        return {};
+    const qint64 pid = process.processId();
+    Sample sample;
+    const qint64 limit = 20000 + entries;
+    while (timer.elapsed() < limit) {
+        if (screen.trayIconShown(pid)) {
+            sample.trayMs = timer.nsecsElapsed() / 1e6;
+            sample.trayKiB = statusKiB(pid, "VmRSS");
+            break;
+        }
+        QThread::usleep(500);
+    }
+    while (feed && sample.trayMs >= 0 && timer.elapsed() < 10 * limit) {
+        if (QFile::exists(feedPath)) {
+            sample.feedMs = timer.nsecsElapsed() / 1e6;
+            sample.feedKiB = statusKiB(pid, "VmRSS");
+            sample.peakKiB = statusKiB(pid, "VmHWM");
             break;
         }
         QThread::usleep(500);
@@ -234,36 +228,78 @@ int main(int argc, char *argv[])
 
     struct Case
     {
-        const char *label;
+        QString label;
         QString program;
         int entries;
-    };
-    const QList<Case> cases = {
-        {"Qt tray icon only (floor)", QStringLiteral(ZANDRIT_TRAYMIN), 0},
-        {"zandrit, 0 entries", QStringLiteral(ZANDRIT_PROGRAM), 0},
-        {"zandrit, 500 entries", QStringLiteral(ZANDRIT_PROGRAM), 500},
-    };
-    std::printf("start until the tray icon is shown, %d rounds each (median, min..max)\n", rounds);
-    std::printf("%-28s %24s %14s\n", "", "time (ms)", "RSS (MiB)");
-    for (const Case &c : cases) {
+        bool feed;
         QList<Sample> samples;
-        for (int i = 0; i < rounds; ++i) {
-            const Sample sample = measure(screen, c.program, c.entries);
-            if (sample.ms < 0) {
-                std::fprintf(stderr, "%s: the tray icon never showed\n", c.label);
+    };
+    QList<Case> cases = {{QStringLiteral("Qt tray icon only (floor)"),
+                          QStringLiteral(ZANDRIT_TRAYMIN),
+                          0,
+                          false,
+                          {}}};
+    QList<int> counts;
+    for (int i = 2; i < argc; ++i)
+        counts.append(atoi(argv[i]));
+    if (counts.isEmpty())
+        counts = {0, 500};
+    for (int count : std::as_const(counts))
+        cases.append({QStringLiteral("zandrit, %1 entries").arg(count),
+                      QStringLiteral(ZANDRIT_PROGRAM),
+                      count,
+                      true,
+                      {}});
+
+    // One start of each per round, so that a change in the machine's load hits all alike.
+    for (int round = 0; round < rounds; ++round) {
+        for (Case &c : cases) {
+            const Sample sample = measure(screen, c.program, c.entries, c.feed);
+            if (sample.trayMs < 0 || (c.feed && sample.feedMs < 0)) {
+                std::fprintf(stderr, "%s: the tray icon or the feed never showed\n",
+                             qPrintable(c.label));
                 return 1;
             }
-            samples.append(sample);
+            c.samples.append(sample);
         }
-        std::sort(samples.begin(), samples.end(),
-                  [](const Sample &a, const Sample &b) { return a.ms < b.ms; });
-        QList<qint64> memory;
-        for (const Sample &sample : samples)
-            memory.append(sample.kib);
-        std::sort(memory.begin(), memory.end());
-        std::printf("%-28s %8.1f (%6.1f..%6.1f) %14.1f\n", c.label, samples.at(rounds / 2).ms,
-                    samples.first().ms, samples.last().ms, memory.at(rounds / 2) / 1024.0);
     }
+
+    const auto median = [](const QList<Sample> &samples, auto field) {
+        QList<double> values;
+        for (const Sample &sample : samples)
+            values.append(double(sample.*field));
+        std::sort(values.begin(), values.end());
+        return values.at(values.size() / 2);
+    };
+    const auto range = [](const QList<Sample> &samples, auto field) {
+        QList<double> values;
+        for (const Sample &sample : samples)
+            values.append(double(sample.*field));
+        std::sort(values.begin(), values.end());
+        return std::make_pair(values.first(), values.last());
+    };
+    std::printf("start of a process in a fresh HOME, %d interleaved rounds, medians (min..max)\n",
+                rounds);
+    std::printf("%-26s | %24s %9s | %24s %9s %9s\n", "", "until tray icon (ms)", "RSS (MiB)",
+                "until feed written (ms)", "RSS (MiB)", "peak");
+    const double floorMs = median(cases.first().samples, &Sample::trayMs);
+    const double floorMiB = median(cases.first().samples, &Sample::trayKiB) / 1024.0;
+    for (const Case &c : std::as_const(cases)) {
+        const auto tray = range(c.samples, &Sample::trayMs);
+        std::printf("%-26s | %8.1f (%6.1f..%6.1f) %9.1f", qPrintable(c.label),
+                    median(c.samples, &Sample::trayMs), tray.first, tray.second,
+                    median(c.samples, &Sample::trayKiB) / 1024.0);
+        if (c.feed) {
+            const auto feed = range(c.samples, &Sample::feedMs);
+            std::printf(" | %8.1f (%6.1f..%6.1f) %9.1f %9.1f", median(c.samples, &Sample::feedMs),
+                        feed.first, feed.second, median(c.samples, &Sample::feedKiB) / 1024.0,
+                        median(c.samples, &Sample::peakKiB) / 1024.0);
+        }
+        std::printf("\n");
+    }
+    std::printf("tray icon: %.2f x the floor's time and %+.1f MiB beside it (last row)\n",
+                median(cases.last().samples, &Sample::trayMs) / floorMs,
+                median(cases.last().samples, &Sample::trayKiB) / 1024.0 - floorMiB);
     trayer.terminate();
     trayer.waitForFinished(5000);
     return 0;

@@ -1,28 +1,31 @@
-// Prints the time of one widget feed write for 10, 100 and 1,000 entries, split into drawing and
-// PNG-encoding the icons and writing the files, beside the floor of writing the same files (the
-// same bytes) without any encoding: once atomically as the writer does, once plainly.
+// Prints the time of one widget feed write (WidgetSync::sync) for 200 and 1,000 entries, each
+// beside its floors measured in the same rounds:
+//   - after a one-character name change (the icons on disk are current, the process has drawn
+//     and encoded them before): the sync the editor causes at every keystroke;
+//   - into an icons folder emptied before each round (every icon written, as at the very first
+//     start);
+//   - floors: the feed document alone, already encoded, written atomically (what a sync must
+//     write whatever it keeps); every file of the container (icons and document, the same
+//     bytes) written plainly, without encoding and without an atomic replace;
+//   - parts of the sync: the feed document encoded; every icon file read back (what comparing
+//     them with the encoded icons costs).
 
 #include "core/widgetsync.h"
 
+#include "benchtiming.h"
 #include "common/atomicfile.h"
-#include "core/iconcache.h"
 #include "platform/fileicons.h"
 #include "support/capturinglog.h"
 #include "support/feedcontainer.h"
 #include "support/recordingwidgetcenter.h"
 #include "support/testhome.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
-
-constexpr int rounds = 7;
 
 // A mix of the three kinds: terminals (the default terminal's icon), files of a few types, and
 // the installed applications.
@@ -53,30 +56,10 @@ QList<LaunchItem> entries(int count, const QString &home)
     return items;
 }
 
-QByteArray png(const LaunchItem &item)
+void emptyIconsFolder()
 {
-    const QImage image = IconCache::bitmap(IconCache::icon(item.iconSourcePath(), 128), 128);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
-}
-
-// The middle one of the samples.
-double medianMs(QList<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.at(samples.size() / 2);
-}
-
-template <typename Step>
-double timeMs(Step step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return timer.nsecsElapsed() / 1e6;
+    for (const QString &name : FeedContainer::iconNames())
+        QFile::remove(FeedContainer::iconsFolder() + QLatin1Char('/') + name);
 }
 
 } // namespace
@@ -90,73 +73,69 @@ int main(int argc, char *argv[])
     CapturingLog log;
     RecordingWidgetCenter center;
     FileIcons::shared();
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
 
-    std::printf("one WidgetSync::sync, median of %d rounds after a first call that fills the icon "
-                "cache (ms)\n",
-                rounds);
-    std::printf("%8s %9s %13s %11s %8s | %16s %14s %12s\n", "entries", "sync", "draw+PNG",
-                "of which PNG", "rest", "floor: atomic", "floor: plain", "bytes");
-    for (const int count : {10, 100, 1000}) {
-        const QList<LaunchItem> items = entries(count, home.home());
+    std::printf("one WidgetSync::sync, median of %d interleaved rounds (ms)\n", rounds);
+    std::printf("%7s | %11s %11s | %11s %11s | %11s %11s | %7s %9s\n", "", "sync after",
+                "sync into", "floor: feed", "floor: all", "part: feed", "part: icons", "", "");
+    std::printf("%7s | %11s %11s | %11s %11s | %11s %11s | %7s %9s\n", "entries", "rename",
+                "empty icons", "doc atomic", "files plain", "doc encoded", "read back", "files",
+                "bytes");
+    for (const int count : {200, 1000}) {
+        QList<LaunchItem> items = entries(count, home.home());
         WidgetSync::sync({}, items);
         if (!log.lines.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(log.lines.join(QLatin1Char('\n'))));
             return 1;
         }
 
-        QList<QImage> images;
-        for (const LaunchItem &item : items)
-            images.append(IconCache::bitmap(IconCache::icon(item.iconSourcePath(), 128), 128));
-        // The same files with the same bytes, already encoded.
-        QList<QPair<QString, QByteArray>> files;
-        qint64 bytes = 0;
-        for (const QString &name : FeedContainer::iconNames()) {
-            const QString path = FeedContainer::iconsFolder() + QLatin1Char('/') + name;
-            files.append({path, TestHome::readFile(path)});
-        }
-        files.append({FeedContainer::feedPath(), FeedContainer::feedBytes()});
-        for (const auto &file : std::as_const(files))
-            bytes += file.second.size();
-
         // One sample of each per round, so that a change in the machine's load hits all alike.
-        QList<double> sync, encode, pngOnly, atomic, plain;
+        QList<double> rename, empty, feedFloor, plainFloor, encode, readBack;
+        qint64 bytes = 0;
+        qsizetype files = 0;
         for (int round = 0; round < rounds; ++round) {
-            sync.append(timeMs([&] { WidgetSync::sync({}, items); }));
-            encode.append(timeMs([&] {
-                for (const LaunchItem &item : items)
-                    (void)png(item);
-            }));
-            pngOnly.append(timeMs([&] {
-                for (const QImage &image : std::as_const(images)) {
-                    QByteArray data;
-                    QBuffer buffer(&data);
-                    buffer.open(QIODevice::WriteOnly);
-                    image.save(&buffer, "PNG");
-                }
-            }));
-            atomic.append(timeMs([&] {
-                for (const auto &file : std::as_const(files))
-                    AtomicFile::write(file.first, file.second);
-            }));
-            plain.append(timeMs([&] {
-                for (const auto &file : std::as_const(files)) {
+            items[count / 2].name += QLatin1Char('x');
+            rename.append(BenchTiming::ms([&] { WidgetSync::sync({}, items); }));
+
+            emptyIconsFolder();
+            empty.append(BenchTiming::ms([&] { WidgetSync::sync({}, items); }));
+
+            // The same files with the same bytes, already encoded.
+            QList<std::pair<QString, QByteArray>> icons;
+            for (const QString &name : FeedContainer::iconNames()) {
+                const QString path = FeedContainer::iconsFolder() + QLatin1Char('/') + name;
+                icons.append({path, TestHome::readFile(path)});
+            }
+            const QByteArray feed = FeedContainer::feedBytes();
+            files = icons.size() + 1;
+            bytes = feed.size();
+            for (const auto &icon : std::as_const(icons))
+                bytes += icon.second.size();
+
+            feedFloor.append(
+                BenchTiming::ms([&] { AtomicFile::write(FeedContainer::feedPath(), feed); }));
+            plainFloor.append(BenchTiming::ms([&] {
+                for (const auto &file : std::as_const(icons)) {
                     QFile out(file.first);
                     out.open(QIODevice::WriteOnly | QIODevice::Truncate);
                     out.write(file.second);
                 }
+                QFile out(FeedContainer::feedPath());
+                out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                out.write(feed);
+            }));
+            const auto data = FeedContainer::feed();
+            encode.append(BenchTiming::ms([&] { (void)data->encode(); }));
+            readBack.append(BenchTiming::ms([&] {
+                for (const auto &file : std::as_const(icons))
+                    (void)TestHome::readFile(file.first);
             }));
         }
-        const double syncMs = medianMs(sync);
-        const double encodeMs = medianMs(encode);
-        const double pngOnlyMs = medianMs(pngOnly);
-        const double atomicMs = medianMs(atomic);
-        const double plainMs = medianMs(plain);
-
-        std::printf("%8d %9.2f %13.2f %11.2f %8.2f | %16.2f %14.2f %12lld\n", count, syncMs,
-                    encodeMs, pngOnlyMs, syncMs - encodeMs - atomicMs, atomicMs, plainMs,
-                    static_cast<long long>(bytes));
+        std::printf("%7d | %11.2f %11.2f | %11.2f %11.2f | %11.2f %11.2f | %7lld %9lld\n", count,
+                    BenchTiming::median(rename), BenchTiming::median(empty),
+                    BenchTiming::median(feedFloor), BenchTiming::median(plainFloor),
+                    BenchTiming::median(encode), BenchTiming::median(readBack),
+                    static_cast<long long>(files), static_cast<long long>(bytes));
     }
-    std::printf("draw+PNG: the icons drawn from the cache at 128 x 128 and encoded; rest: sync "
-                "less draw+PNG and the atomic floor (entries, pruning, JSON, look-ups, noise)\n");
     return 0;
 }
