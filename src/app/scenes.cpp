@@ -24,12 +24,22 @@ const QString aboutId = QStringLiteral("about");
 Scenes::Scenes(Store &store, QObject *parent)
     : QObject(parent)
     , m_store(store)
-    , m_menuContent(
-          std::make_unique<MenuContent>(store, [this](const QString &id) { openWindow(id); }))
     , m_trayIcon(std::make_unique<QSystemTrayIcon>())
 {
     m_trayIcon->setIcon(Symbols::shared().icon(QStringLiteral("terminal")));
     m_trayIcon->setToolTip(QCoreApplication::translate("Zandrit", "Zandrit"));
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        SystemLog::shared().write(QStringLiteral(
+            "Zandrit: Kein Infobereich (System-Tray) verfügbar, Zandrit läuft ohne Menüsymbol "
+            "weiter"));
+    }
+    // Also without a tray: the icon then shows as soon as one appears. Shown before the menu is
+    // built (its requests go to the tray host at once), so that the host docks it meanwhile;
+    // nothing can open the menu before this constructor has returned to the event loop.
+    m_trayIcon->show();
+
+    m_menuContent =
+        std::make_unique<MenuContent>(store, [this](const QString &id) { openWindow(id); });
     m_menuContent->attachTo(*m_trayIcon);
     // A plain click opens the menu too, as the menu is the tray icon's only purpose.
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
@@ -37,13 +47,6 @@ Scenes::Scenes(Store &store, QObject *parent)
                 if (reason == QSystemTrayIcon::Trigger)
                     m_menuContent->menu()->popup(QCursor::pos());
             });
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        SystemLog::shared().write(QStringLiteral(
-            "Zandrit: Kein Infobereich (System-Tray) verfügbar, Zandrit läuft ohne Menüsymbol "
-            "weiter"));
-    }
-    // Also without a tray: the icon then shows as soon as one appears.
-    m_trayIcon->show();
 }
 
 Scenes::~Scenes()
