@@ -1,9 +1,23 @@
 #include "app/commandline.h"
 
+#include "buildsettings.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <cstdio>
 
 namespace {
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+QString usage()
+{
+    return QCoreApplication::translate("Zandrit", "Aufruf: zandrit [--add] [--] [URL|Pfad]...");
+}
 
 // RFC 3986: a letter, then letters, digits, "+", "-" or ".", then ":".
 bool startsWithScheme(const QString &text)
@@ -29,6 +43,43 @@ QString urlOf(const QString &argument, const QString &workingDirectory)
         .toString(QUrl::FullyEncoded);
 }
 
+// How many arguments a graphical-start option of Qt takes from `arguments` at `index` (itself
+// and its value); 0 when it is none of them. Qt accepts each with one dash or two, and the
+// options with a value also as "-option=value".
+int qtOptionLength(const QStringList &arguments, qsizetype index)
+{
+    static const QStringList withValue = {
+        QStringLiteral("platform"),
+        QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"),
+        QStringLiteral("session"),
+        QStringLiteral("display"),
+        QStringLiteral("geometry"),
+        QStringLiteral("name"),
+        QStringLiteral("title"),
+        QStringLiteral("style"),
+        QStringLiteral("stylesheet"),
+        QStringLiteral("qmljsdebugger"),
+    };
+    static const QStringList flags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                      QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                      QStringLiteral("sync")};
+    QString option = arguments.at(index);
+    option.remove(0, option.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype equals = option.indexOf(QLatin1Char('='));
+    if (equals > 0)
+        return withValue.contains(option.left(equals)) ? 1 : 0;
+    if (flags.contains(option))
+        return 1;
+    if (withValue.contains(option))
+        return index + 1 < arguments.size() ? 2 : 1;
+    return 0;
+}
+
 } // namespace
 
 QList<QUrl> CommandLine::parsedUrls() const
@@ -44,20 +95,101 @@ CommandLine CommandLine::parse(const QStringList &arguments, const QString &work
 {
     CommandLine result;
     bool options = true;
-    for (const QString &argument : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
         if (options && argument == QLatin1String("--")) {
             options = false;
         } else if (options && argument == QLatin1String("--add")) {
             result.mode = Mode::AddToZandrit;
+        } else if (options
+                   && (argument == QLatin1String("--help") || argument == QLatin1String("-h"))) {
+            return {Mode::Help, {}, {}};
+        } else if (options && argument == QLatin1String("--version")) {
+            return {Mode::Version, {}, {}};
         } else if (options && argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
-            result.error = QCoreApplication::translate("Zandrit", "Unbekannte Option: %1\n"
-                                                                  "Aufruf: zandrit [--add] [--] "
-                                                                  "[URL|Pfad]...")
-                               .arg(argument);
-            return result;
+            const int length = qtOptionLength(arguments, i);
+            if (length == 0) {
+                result.error =
+                    QCoreApplication::translate("Zandrit", "Unbekannte Option: %1").arg(argument)
+                    + QLatin1Char('\n') + usage();
+                return result;
+            }
+            i += length - 1;
         } else if (!argument.isEmpty()) {
             result.urls.append(urlOf(argument, workingDirectory));
         }
     }
     return result;
+}
+
+QStringList CommandLine::arguments(int argc, char *argv[])
+{
+    QStringList result;
+    for (int i = 1; i < argc; ++i)
+        result.append(QString::fromLocal8Bit(argv[i]));
+    return result;
+}
+
+QString CommandLine::helpText()
+{
+    return usage() + QLatin1Char('\n')
+           + QCoreApplication::translate(
+               "Zandrit",
+               "Startet Zandrit in der Leiste. Läuft Zandrit schon, bekommt es die URLs und "
+               "Dateien übergeben, und dieser Aufruf endet.\n"
+               "\n"
+               "  URL        eine „zandrit:“-URL ausführen, etwa zandrit://run/<ID>\n"
+               "  Pfad       Dateien und Ordner als Einträge hinzufügen\n"
+               "  --add      Dateien und Ordner hinzufügen wie „Zu Zandrit hinzufügen“ im "
+               "Dateimanager\n"
+               "  --help     diese Hilfe zeigen\n"
+               "  --version  die Version zeigen\n"
+               "  --         alle folgenden Argumente sind Pfade\n"
+               "\n"
+               "Rückgabewert: 0 gestartet oder übergeben, 1 Übergabe fehlgeschlagen, "
+               "2 Aufruf nicht verstanden, 3 keine grafische Sitzung erreichbar.\n");
+}
+
+QString CommandLine::versionText()
+{
+    return QStringLiteral("Zandrit %1 (Build %2)\n")
+        .arg(QString::fromLatin1(BuildSettings::version),
+             QString::fromLatin1(BuildSettings::buildNumber));
+}
+
+std::optional<int> CommandLine::answerAtOnce() const
+{
+    switch (mode) {
+    case Mode::Help: print(stdout, helpText()); return 0;
+    case Mode::Version: print(stdout, versionText()); return 0;
+    case Mode::Open:
+    case Mode::AddToZandrit: break;
+    }
+    if (error.isEmpty())
+        return std::nullopt;
+    print(stderr, error + QLatin1Char('\n'));
+    return notUnderstood;
+}
+
+SingleInstance::Request CommandLine::request() const
+{
+    return mode == Mode::AddToZandrit ? SingleInstance::Request::AddToZandrit
+                                      : SingleInstance::Request::Open;
+}
+
+int CommandLine::reportHandOver(const QString &error) const
+{
+    if (error.isEmpty())
+        return 0;
+    // The file manager's request shows the running instance's own answer.
+    if (mode == Mode::AddToZandrit) {
+        print(stderr, QStringLiteral("zandrit: ") + error + QLatin1Char('\n'));
+    } else {
+        print(stderr,
+              QCoreApplication::translate("Zandrit", "zandrit: Zandrit läuft bereits, die Übergabe "
+                                                     "ist fehlgeschlagen: %1")
+                      .arg(error)
+                  + QLatin1Char('\n'));
+    }
+    return handOverFailed;
 }

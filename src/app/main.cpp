@@ -1,6 +1,30 @@
-#include "app/zandritapp.h"
+// The `zandrit` program. It loads nothing but Qt Core: a start that only hands its URLs and files
+// to the running instance ends here without a GUI; any other start becomes the application
+// program (zandrit-app, ZandritApp::run).
+
+#include "app/commandline.h"
+#include "platform/defaults.h"
+#include "platform/laterstart.h"
+
+#include <QDir>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    return ZandritApp::run(argc, argv);
+    const CommandLine commandLine =
+        CommandLine::parse(CommandLine::arguments(argc, argv), QDir::currentPath());
+    if (const std::optional<int> status = commandLine.answerAtOnce())
+        return *status;
+
+    // Where the store keeps its file (Store::defaultFilePath()). The application looks again at
+    // its own, so a start that looked elsewhere would only take longer.
+    const QString storeFile =
+        Defaults::applicationSupportPath() + QStringLiteral("/Zandrit/items.json");
+    if (const std::optional<QString> error =
+            LaterStart::handOver(storeFile, commandLine.request(), commandLine.urls))
+        return commandLine.reportHandOver(*error);
+
+    const QString error = LaterStart::becomeApplication(argv);
+    std::fprintf(stderr, "zandrit: %s\n", error.toUtf8().constData());
+    return CommandLine::handOverFailed;
 }

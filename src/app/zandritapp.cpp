@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -22,25 +24,60 @@ void printError(const QString &text)
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
-// A later start: hands the arguments to the running instance and ends.
-int handOver(const CommandLine &commandLine)
+// Qt ends the process (abort) when no platform plugin can reach a display. While the
+// application object is made, that end is turned into a sentence and the status `noDisplay`;
+// Qt's other messages of that time are passed on once it stands.
+class DisplayGuard
 {
-    if (commandLine.mode == CommandLine::Mode::AddToZandrit) {
-        const QString error = ServicesMenu::shared().request(commandLine.parsedUrls());
-        if (error.isEmpty())
-            return 0;
-        printError(QStringLiteral("zandrit: ") + error);
-        return 1;
+public:
+    DisplayGuard() { s_previous = qInstallMessageHandler(&DisplayGuard::handle); }
+    ~DisplayGuard()
+    {
+        qInstallMessageHandler(s_previous);
+        for (const Message &message : std::as_const(s_held)) {
+            const QMessageLogContext context(nullptr, 0, nullptr, message.category);
+            if (s_previous)
+                s_previous(message.type, context, message.text);
+            else
+                std::fprintf(stderr, "%s\n", qPrintable(message.text));
+        }
+        s_held.clear();
     }
-    const QString error = SingleInstance::shared().sendOpen(commandLine.urls);
-    if (error.isEmpty())
-        return 0;
-    printError(QCoreApplication::translate("Zandrit",
-                                           "zandrit: Zandrit läuft bereits, die Übergabe ist "
-                                           "fehlgeschlagen: %1")
-                   .arg(error));
-    return 1;
-}
+
+private:
+    struct Message
+    {
+        QtMsgType type;
+        const char *category; // the logging categories' names live as long as the program
+        QString text;
+    };
+
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type != QtFatalMsg) {
+            s_held.append({type, context.category, text});
+            return;
+        }
+        const QString display = qEnvironmentVariable("DISPLAY");
+        const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+        printError(
+            display.isEmpty() && wayland.isEmpty()
+                ? QCoreApplication::translate(
+                    "Zandrit", "zandrit: Keine grafische Sitzung gefunden (DISPLAY und "
+                               "WAYLAND_DISPLAY sind leer): Zandrit braucht eine Desktop-Sitzung "
+                               "für sein Symbol in der Leiste.")
+                : QCoreApplication::translate(
+                      "Zandrit", "zandrit: Die grafische Sitzung ist nicht erreichbar "
+                                 "(DISPLAY=„%1“, WAYLAND_DISPLAY=„%2“): Zandrit braucht eine "
+                                 "Desktop-Sitzung für sein Symbol in der Leiste.")
+                      .arg(display, wayland));
+        std::fflush(stderr);
+        std::_Exit(CommandLine::noDisplay);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QList<Message> s_held;
+};
 
 } // namespace
 
@@ -60,30 +97,48 @@ ZandritApp::~ZandritApp() = default;
 
 int ZandritApp::run(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    const CommandLine commandLine =
+        CommandLine::parse(CommandLine::arguments(argc, argv), QDir::currentPath());
+    if (const std::optional<int> status = commandLine.answerAtOnce())
+        return *status;
+
+    // Nothing graphical before this process knows that it runs the store: a later start only
+    // hands over.
+    SingleInstance &instance = SingleInstance::shared();
+    if (instance.lockStore(Store::defaultFilePath()) == SingleInstance::Lock::Held)
+        return commandLine.reportHandOver(
+            instance.handOver(commandLine.request(), commandLine.urls));
+
+    std::optional<QApplication> application;
+    {
+        const DisplayGuard guard;
+        application.emplace(argc, argv);
+    }
     QApplication::setApplicationName(QStringLiteral("Zandrit"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const CommandLine commandLine =
-        CommandLine::parse(QApplication::arguments().mid(1), QDir::currentPath());
-    if (!commandLine.error.isEmpty()) {
-        printError(commandLine.error);
-        return 2;
-    }
-
     // Later starts reach this process only through the event loop, so `zandrit` is set by then.
     std::unique_ptr<ZandritApp> zandrit;
-    const SingleInstance::Role role =
-        SingleInstance::shared().claim([&zandrit](const QStringList &urls) {
-            if (zandrit)
-                zandrit->appDelegate().open(urls);
-        });
-    if (role == SingleInstance::Role::Running)
-        return handOver(commandLine);
+    const SingleInstance::Role role = instance.claim([&zandrit](const QStringList &urls) {
+        if (zandrit)
+            zandrit->appDelegate().open(urls);
+    });
+    if (role == SingleInstance::Role::Running) {
+        // The store is free, but another process owns the name on the session bus.
+        return commandLine.reportHandOver(
+            commandLine.mode == CommandLine::Mode::AddToZandrit
+                ? ServicesMenu::shared().request(commandLine.parsedUrls())
+                : instance.sendOpen(commandLine.urls));
+    }
     if (role == SingleInstance::Role::Alone) {
+        const QString address = instance.handOverAddress();
         SystemLog::shared().write(
-            QStringLiteral("Zandrit: Kein Sitzungsbus erreichbar: Zandrit läuft für sich, "
-                           "weitere Starts und das Dateimanager-Menü erreichen es nicht"));
+            address.isEmpty()
+                ? QStringLiteral("Zandrit: Kein Sitzungsbus erreichbar: Zandrit läuft für sich, "
+                                 "weitere Starts und das Dateimanager-Menü erreichen es nicht")
+                : QStringLiteral("Zandrit: Kein Sitzungsbus erreichbar: weitere Starts und das "
+                                 "Dateimanager-Menü erreichen Zandrit über ")
+                      + address);
     }
 
     zandrit = std::make_unique<ZandritApp>();
@@ -98,5 +153,5 @@ int ZandritApp::run(int argc, char *argv[])
             zandrit->appDelegate().open(commandLine.urls);
         }
     });
-    return application.exec();
+    return QApplication::exec();
 }

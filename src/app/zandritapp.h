@@ -15,9 +15,10 @@ class ZandritApp : public QObject
 {
     Q_OBJECT
 public:
-    // The process entry: becomes the running instance, or hands the arguments to the one that
-    // runs; returns the exit status (0: ran or handed over; 1: could not hand over; 2: the
-    // arguments are not understood).
+    // The process entry: answers --help and --version, becomes the running instance, or hands
+    // the arguments to the one that runs (without setting up anything graphical); returns the
+    // exit status (0: ran, handed over or answered; 1: could not hand over; 2: the arguments
+    // are not understood; 3: no graphical session could be reached).
     static int run(int argc, char *argv[]);
 
     ZandritApp();

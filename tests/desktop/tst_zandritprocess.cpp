@@ -5,13 +5,15 @@
 
 #include "buildsettings.h"
 #include "support/fakenotificationserver.h"
+#include "support/loggedprocess.h"
+#include "support/programrun.h"
+#include "support/standinterminal.h"
 #include "support/testhome.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,41 +41,6 @@ bool instanceRuns()
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(appId()).value();
 }
 
-struct Finished
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs `command` with `arguments` to its end.
-Finished runToEnd(const QString &command, const QStringList &arguments,
-                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(command, arguments);
-    Finished result;
-    // This process keeps answering on the bus meanwhile.
-    QElapsedTimer clock;
-    clock.start();
-    while (!process.waitForFinished(10)) {
-        QCoreApplication::processEvents();
-        if (process.state() == QProcess::NotRunning)
-            break;
-        if (clock.elapsed() > 60000) {
-            process.kill();
-            process.waitForFinished();
-            result.err = QStringLiteral("did not end: ") + command;
-            return result;
-        }
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
 QJsonArray itemsOf(const QByteArray &storeFile)
 {
     return QJsonDocument::fromJson(storeFile).object().value(QStringLiteral("items")).toArray();
@@ -92,31 +59,12 @@ private Q_SLOTS:
         QVERIFY2(QFile::exists(program()), qPrintable(program()));
         QVERIFY(m_notifications.isRegistered());
 
-        // The stand-in terminal keeps, per launch, the store file of that moment, the script it
-        // was given, and (written last) its arguments.
-        QDir().mkpath(records());
-        const QByteArray terminal =
-            "#!/bin/sh\n"
-            "dir=$(mktemp -d \""
-            + QFile::encodeName(records())
-            + "/$(date +%s%N).XXXXXX\")\n"
-              "cp '"
-            + QFile::encodeName(storePath())
-            + "' \"$dir/store\"\n"
-              "for argument in \"$@\"; do\n"
-              "    [ -f \"$argument\" ] && cp \"$argument\" \"$dir/script\"\n"
-              "done\n"
-              "printf '%s\\n' \"$@\" > \"$dir/args.tmp\" && mv \"$dir/args.tmp\" \"$dir/args\"\n";
-        TestHome::writeFile(terminalPath(), terminal);
-        QFile::setPermissions(terminalPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ExeOwner);
-
         QJsonObject entry;
         entry.insert(QStringLiteral("id"), entryId);
         entry.insert(QStringLiteral("name"), QStringLiteral("Dienst"));
         entry.insert(QStringLiteral("kind"), QStringLiteral("terminal"));
         entry.insert(QStringLiteral("command"), QStringLiteral("echo zandrit-e2e"));
-        entry.insert(QStringLiteral("terminalAppPath"), terminalPath());
+        entry.insert(QStringLiteral("terminalAppPath"), m_terminal.path());
         QJsonObject store;
         store.insert(QStringLiteral("version"), 2);
         store.insert(QStringLiteral("groups"), QJsonArray());
@@ -129,33 +77,57 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(instanceRuns(), 20000);
     }
 
-    void cleanupTestCase()
-    {
-        if (m_first.state() != QProcess::NotRunning) {
-            m_first.terminate();
-            if (!m_first.waitForFinished(10000))
-                m_first.kill();
-        }
-    }
+    void cleanupTestCase() { m_first.stop(); }
 
     void runUrlFromSecondStart()
     {
-        const Finished second = runToEnd(program(), {QStringLiteral("zandrit://run/") + entryId});
+        const ProgramRun second =
+            ProgramRun::of(program(), {QStringLiteral("zandrit://run/") + entryId});
         QCOMPARE(second.exitCode, 0);
         QCOMPARE(second.err, QString());
-        QTRY_COMPARE(launches().size(), 1);
+        QTRY_COMPARE(m_terminal.launches().size(), 1);
 
-        const QStringList args = argumentsOf(launches().first());
+        const QStringList args = StandInTerminal::argumentsOf(m_terminal.launches().first());
         QCOMPARE(args.size(), 2);
         QCOMPARE(args.first(), QStringLiteral("-e"));
         QVERIFY2(args.last().startsWith(QDir::tempPath() + QStringLiteral("/Zandrit/"))
                      && args.last().endsWith(QStringLiteral(".command")),
                  qPrintable(args.last()));
-        QVERIFY(TestHome::readFile(launches().first() + QStringLiteral("/script"))
+        QVERIFY(TestHome::readFile(m_terminal.launches().first() + QStringLiteral("/script"))
                     .contains("echo zandrit-e2e"));
         QVERIFY(firstLog().contains(QStringLiteral("Zandrit: URL empfangen: zandrit://run/")
                                     + entryId));
         QVERIFY(m_notifications.calls.isEmpty());
+    }
+
+    // A later start that only hands over sets up nothing graphical before it knows that it is
+    // a later one: without a display, or with a platform plugin that does not exist, a
+    // graphical start would end at once.
+    void secondStartSetsUpNoGui_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("no display") << QStringLiteral("xcb") << QString();
+        QTest::newRow("no such platform plugin")
+            << QStringLiteral("no-such-platform") << qEnvironmentVariable("DISPLAY");
+    }
+
+    void secondStartSetsUpNoGui()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, display);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        environment.remove(QStringLiteral("DISPLAY"));
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        const qsizetype launchesBefore = m_terminal.launches().size();
+
+        const ProgramRun second = ProgramRun::of(
+            program(), {QStringLiteral("zandrit://run/") + entryId}, environment, 20000);
+        QCOMPARE(second.err, QString());
+        QCOMPARE(second.exitCode, 0);
+        QTRY_COMPARE(m_terminal.launches().size(), launchesBefore + 1);
     }
 
     // Both files become entries (one notification with the count) before the entry launches.
@@ -165,20 +137,21 @@ private Q_SLOTS:
         const QString b = QDir::homePath() + QStringLiteral("/files/Projekt");
         TestHome::writeFile(a, "x");
         QDir().mkpath(b);
-        const qsizetype launchesBefore = launches().size();
+        const qsizetype launchesBefore = m_terminal.launches().size();
 
-        const Finished second = runToEnd(program(), {a, QStringLiteral("file://") + b,
-                                                     QStringLiteral("zandrit://run/") + entryId});
+        const ProgramRun second =
+            ProgramRun::of(program(), {a, QStringLiteral("file://") + b,
+                                       QStringLiteral("zandrit://run/") + entryId});
         QCOMPARE(second.exitCode, 0);
 
         QTRY_COMPARE(m_notifications.bodies(),
                      QStringList{QStringLiteral("2 Einträge hinzugefügt.")});
         QCOMPARE(m_notifications.calls.first().summary, QStringLiteral("Zandrit"));
         QCOMPARE(m_notifications.calls.first().appName, QStringLiteral("Zandrit"));
-        QTRY_COMPARE(launches().size(), launchesBefore + 1);
+        QTRY_COMPARE(m_terminal.launches().size(), launchesBefore + 1);
         // The store the terminal saw already held both new entries.
         const QJsonArray seen =
-            itemsOf(TestHome::readFile(launches().last() + QStringLiteral("/store")));
+            itemsOf(TestHome::readFile(m_terminal.launches().last() + QStringLiteral("/store")));
         QCOMPARE(seen.size(), 3);
         QCOMPARE(seen.at(1).toObject().value(QStringLiteral("filePath")).toString(), a);
         QCOMPARE(seen.at(2).toObject().value(QStringLiteral("filePath")).toString(), b);
@@ -188,7 +161,7 @@ private Q_SLOTS:
     {
         const qsizetype notificationsBefore = m_notifications.calls.size();
 
-        const Finished cli = runToEnd(program(), {QStringLiteral("--add")});
+        const ProgramRun cli = ProgramRun::of(program(), {QStringLiteral("--add")});
         QCOMPARE(cli.exitCode, 1);
         QVERIFY2(cli.err.contains(noFiles), qPrintable(cli.err));
 
@@ -213,13 +186,13 @@ private Q_SLOTS:
     {
         const QString c = QDir::homePath() + QStringLiteral("/files/Skizze.png");
         TestHome::writeFile(c, "x");
-        const Finished cli = runToEnd(program(), {QStringLiteral("--add"), c});
+        const ProgramRun cli = ProgramRun::of(program(), {QStringLiteral("--add"), c});
         QCOMPARE(cli.exitCode, 0);
         QTRY_COMPARE(m_notifications.bodies().last(), QStringLiteral("„Skizze.png“ hinzugefügt."));
         QCOMPARE(itemsOf(TestHome::readFile(storePath())).size(), 4);
 
         // The same file again adds nothing and says so.
-        QCOMPARE(runToEnd(program(), {QStringLiteral("--add"), c}).exitCode, 0);
+        QCOMPARE(ProgramRun::of(program(), {QStringLiteral("--add"), c}).exitCode, 0);
         QTRY_COMPARE(m_notifications.bodies().last(),
                      QStringLiteral("Bereits vorhanden, nichts hinzugefügt."));
         QCOMPARE(itemsOf(TestHome::readFile(storePath())).size(), 4);
@@ -229,7 +202,7 @@ private Q_SLOTS:
     // ones were handled and launched nothing.
     void badUrlsOnlyLog()
     {
-        const qsizetype launchesBefore = launches().size();
+        const qsizetype launchesBefore = m_terminal.launches().size();
         const qsizetype notificationsBefore = m_notifications.calls.size();
         const QStringList bad = {
             QStringLiteral("zandrit://run/not-a-uuid"),
@@ -240,11 +213,12 @@ private Q_SLOTS:
             QStringLiteral("zandrit://nowhere/") + entryId,
             QStringLiteral("zandrit://run/") + QString(20000, QLatin1Char('9')),
         };
-        const Finished second = runToEnd(program(), bad);
+        const ProgramRun second = ProgramRun::of(program(), bad);
         QCOMPARE(second.exitCode, 0);
-        QCOMPARE(runToEnd(program(), {QStringLiteral("zandrit://run/") + entryId}).exitCode, 0);
+        QCOMPARE(ProgramRun::of(program(), {QStringLiteral("zandrit://run/") + entryId}).exitCode,
+                 0);
 
-        QTRY_COMPARE(launches().size(), launchesBefore + 1);
+        QTRY_COMPARE(m_terminal.launches().size(), launchesBefore + 1);
         for (const QString &url : bad)
             QVERIFY2(firstLog().contains(QStringLiteral("Zandrit: URL empfangen: ") + url
                                          + QLatin1Char('\n')),
@@ -285,9 +259,9 @@ private Q_SLOTS:
     {
         const QString source = QStringLiteral(ZANDRIT_TEST_TOOLS) + QStringLiteral("/../..");
         const QString prefix = QDir::homePath() + QStringLiteral("/prefix");
-        const Finished install = runToEnd(QStringLiteral("/bin/sh"),
-                                          {source + QStringLiteral("/scripts/install-user"),
-                                           qEnvironmentVariable("ZANDRIT_BINARY_DIR"), prefix});
+        const ProgramRun install = ProgramRun::of(
+            QStringLiteral("/bin/sh"), {source + QStringLiteral("/scripts/install-user"),
+                                        qEnvironmentVariable("ZANDRIT_BINARY_DIR"), prefix});
         QVERIFY2(install.exitCode == 0, qPrintable(install.err));
         const QString entry = qEnvironmentVariable("XDG_DATA_HOME")
                               + QStringLiteral("/applications/") + appId()
@@ -295,18 +269,18 @@ private Q_SLOTS:
         QVERIFY(TestHome::readFile(entry).contains("Exec=" + QFile::encodeName(prefix)
                                                    + "/bin/zandrit %U"));
         QVERIFY(TestHome::readFile(entry).contains("x-scheme-handler/zandrit;"));
-        const Finished query = runToEnd(QStringLiteral("xdg-mime"),
-                                        {QStringLiteral("query"), QStringLiteral("default"),
-                                         QStringLiteral("x-scheme-handler/zandrit")});
+        const ProgramRun query = ProgramRun::of(QStringLiteral("xdg-mime"),
+                                                {QStringLiteral("query"), QStringLiteral("default"),
+                                                 QStringLiteral("x-scheme-handler/zandrit")});
         QCOMPARE(query.out.trimmed(), appId() + QStringLiteral(".desktop"));
 
-        const qsizetype launchesBefore = launches().size();
+        const qsizetype launchesBefore = m_terminal.launches().size();
         const QString url =
             QStringLiteral("zandrit://run/") + entryId + QStringLiteral("?via=xdg-open");
-        const Finished opened = runToEnd(QStringLiteral("xdg-open"), {url});
+        const ProgramRun opened = ProgramRun::of(QStringLiteral("xdg-open"), {url});
         QVERIFY2(opened.exitCode == 0, qPrintable(opened.err));
         QTRY_VERIFY(firstLog().contains(QStringLiteral("Zandrit: URL empfangen: ") + url));
-        QTRY_COMPARE(launches().size(), launchesBefore + 1);
+        QTRY_COMPARE(m_terminal.launches().size(), launchesBefore + 1);
     }
 
     // A bus name whose owner does not answer: the later start says so and fails.
@@ -318,8 +292,9 @@ private Q_SLOTS:
 
         QDBusConnection bus = QDBusConnection::sessionBus();
         QVERIFY(bus.registerService(appId()));
-        const Finished second = runToEnd(program(), {QStringLiteral("zandrit://all")});
-        const Finished request = runToEnd(program(), {QStringLiteral("--add"), QDir::homePath()});
+        const ProgramRun second = ProgramRun::of(program(), {QStringLiteral("zandrit://all")});
+        const ProgramRun request =
+            ProgramRun::of(program(), {QStringLiteral("--add"), QDir::homePath()});
         bus.unregisterService(appId());
 
         QCOMPARE(second.exitCode, 1);
@@ -337,7 +312,7 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                            QStringLiteral("unix:path=") + QDir::homePath()
                                + QStringLiteral("/no-bus"));
-        const qsizetype launchesBefore = launches().size();
+        const qsizetype launchesBefore = m_terminal.launches().size();
         const QString url =
             QStringLiteral("zandrit://run/") + entryId + QStringLiteral("?via=arguments");
         QProcess alone;
@@ -350,7 +325,7 @@ private Q_SLOTS:
         QTest::qWait(500);
         log += alone.readAllStandardError();
         QCOMPARE(log.count("Zandrit: Kein Sitzungsbus"), 1);
-        QTRY_COMPARE(launches().size(), launchesBefore + 1);
+        QTRY_COMPARE(m_terminal.launches().size(), launchesBefore + 1);
         log += alone.readAllStandardError();
         QVERIFY(log.contains("Zandrit: URL empfangen: " + url.toUtf8()));
         QCOMPARE(alone.state(), QProcess::Running);
@@ -359,42 +334,18 @@ private Q_SLOTS:
     }
 
 private:
-    static QString records() { return QDir::homePath() + QStringLiteral("/records"); }
-    static QString terminalPath() { return QDir::homePath() + QStringLiteral("/bin/xterm"); }
     static QString storePath()
     {
         return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Zandrit/items.json");
     }
 
-    // The finished launches of the stand-in terminal, oldest first (named by their time).
-    static QStringList launches()
-    {
-        QStringList done;
-        const QFileInfoList dirs =
-            QDir(records()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo &dir : dirs) {
-            if (QFile::exists(dir.filePath() + QStringLiteral("/args")))
-                done.append(dir.filePath());
-        }
-        return done;
-    }
-
-    static QStringList argumentsOf(const QString &launch)
-    {
-        return QString::fromUtf8(TestHome::readFile(launch + QStringLiteral("/args")))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
     // Everything the first instance has written to stderr so far.
-    QString firstLog()
-    {
-        m_firstLog += m_first.readAllStandardError();
-        return QString::fromUtf8(m_firstLog);
-    }
+    QString firstLog() { return QString::fromUtf8(m_first.log()); }
 
     FakeNotificationServer m_notifications;
-    QProcess m_first;
-    QByteArray m_firstLog;
+    StandInTerminal m_terminal{QDir::homePath() + QStringLiteral("/bin/xterm"),
+                               QDir::homePath() + QStringLiteral("/records"), storePath()};
+    LoggedProcess m_first;
 };
 
 QTEST_GUILESS_MAIN(TestZandritProcess)

@@ -45,6 +45,13 @@ void TestHome::writeFile(const QString &path, const QByteArray &data)
     file.write(data);
 }
 
+void TestHome::writeProgram(const QString &path, const QByteArray &script)
+{
+    writeFile(path, script);
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 QByteArray TestHome::readFile(const QString &path)
 {
     QFile file(path);

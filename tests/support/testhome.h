@@ -25,6 +25,8 @@ public:
     // Writes `data` to `path` (relative to the root of this folder or absolute), making folders.
     static void writeFile(const QString &path, const QByteArray &data);
     static QByteArray readFile(const QString &path);
+    // Writes `script` to `path` as writeFile() does, as a program only its owner may run.
+    static void writeProgram(const QString &path, const QByteArray &script);
 
 private:
     void set(const char *name, const QString &value);

@@ -75,6 +75,22 @@ private Q_SLOTS:
         QTest::newRow("an unknown option")
             << QStringList{QStringLiteral("--verbose"), QStringLiteral("/a")} << false
             << QStringList() << true;
+        // Qt's own options of a graphical start stay with the application (a session manager
+        // restarts programs with "-session <id>").
+        QTest::newRow("Qt's options and their values are left to the application")
+            << QStringList{QStringLiteral("-session"),
+                           QStringLiteral("10abc"),
+                           QStringLiteral("--style=fusion"),
+                           QStringLiteral("-reverse"),
+                           QStringLiteral("-platform"),
+                           QStringLiteral("offscreen"),
+                           QStringLiteral("/a")}
+            << false << QStringList{QStringLiteral("file:///a")} << false;
+        QTest::newRow("a value-less Qt flag with a value is unknown")
+            << QStringList{QStringLiteral("-reverse=1")} << false << QStringList() << true;
+        QTest::newRow("after -- Qt's options are paths too")
+            << QStringList{QStringLiteral("--"), QStringLiteral("-session")} << false
+            << QStringList{QStringLiteral("file:///work/here/-session")} << false;
     }
 
     void parse()
@@ -90,6 +106,47 @@ private Q_SLOTS:
             return;
         QCOMPARE(parsed.mode == CommandLine::Mode::AddToZandrit, add);
         QCOMPARE(parsed.urls, urls);
+    }
+
+    // --help and --version end the reading wherever they stand before "--".
+    void answers_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("mode");
+
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")}
+                                << int(CommandLine::Mode::Help);
+        QTest::newRow("-h after a file") << QStringList{QStringLiteral("/a"), QStringLiteral("-h")}
+                                         << int(CommandLine::Mode::Help);
+        QTest::newRow("--version before an unknown option")
+            << QStringList{QStringLiteral("--version"), QStringLiteral("--verbose")}
+            << int(CommandLine::Mode::Version);
+        QTest::newRow("--help after -- is a path")
+            << QStringList{QStringLiteral("--"), QStringLiteral("--help")}
+            << int(CommandLine::Mode::Open);
+    }
+
+    void answers()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, mode);
+        const CommandLine parsed = CommandLine::parse(arguments, QStringLiteral("/work/here"));
+        QCOMPARE(int(parsed.mode), mode);
+        QVERIFY(parsed.error.isEmpty());
+        if (parsed.mode != CommandLine::Mode::Open)
+            QVERIFY(parsed.urls.isEmpty());
+    }
+
+    void texts()
+    {
+        const QString help = CommandLine::helpText();
+        QVERIFY(help.startsWith(QStringLiteral("Aufruf: zandrit [--add] [--] [URL|Pfad]...\n")));
+        for (const char *option : {"--add", "--help", "--version"})
+            QVERIFY2(help.contains(QLatin1String(option)), option);
+        QVERIFY(help.endsWith(QLatin1Char('\n')));
+        QCOMPARE(CommandLine::versionText(), QStringLiteral("Zandrit 1.0.0 (Build 1)\n"));
+        QVERIFY(CommandLine::parse({QStringLiteral("-x")}, QString())
+                    .error.endsWith(QStringLiteral("Aufruf: zandrit [--add] [--] [URL|Pfad]...")));
     }
 };
 

@@ -38,13 +38,6 @@ private:
     QByteArray m_old;
 };
 
-void writeProgram(const QString &path, const QByteArray &script)
-{
-    TestHome::writeFile(path, script);
-    QFile::setPermissions(path,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
 } // namespace
 
 class TestDesktopTargets : public QObject
@@ -104,7 +97,7 @@ private Q_SLOTS:
         const QString bin = home.path() + QStringLiteral("/bin");
         QDir().mkpath(bin);
         for (const QString &program : installed)
-            writeProgram(bin + QLatin1Char('/') + program, "#!/bin/sh\n");
+            TestHome::writeProgram(bin + QLatin1Char('/') + program, "#!/bin/sh\n");
         ScopedEnv path("PATH", QFile::encodeName(bin));
         ScopedEnv current("XDG_CURRENT_DESKTOP", desktop.toUtf8());
 
@@ -145,10 +138,11 @@ private Q_SLOTS:
         if (folder)
             QDir().mkpath(applications);
         if (tool)
-            writeProgram(bin + QStringLiteral("/update-desktop-database"),
-                         "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(record)
-                             + ".tmp' && /bin/mv '" + QFile::encodeName(record) + ".tmp' '"
-                             + QFile::encodeName(record) + "'\n");
+            TestHome::writeProgram(bin + QStringLiteral("/update-desktop-database"),
+                                   "#!/bin/sh\nprintf '%s\\n' \"$@\" > '"
+                                       + QFile::encodeName(record) + ".tmp' && /bin/mv '"
+                                       + QFile::encodeName(record) + ".tmp' '"
+                                       + QFile::encodeName(record) + "'\n");
         ScopedEnv path("PATH", QFile::encodeName(bin));
 
         ServicesMenu::createDefault()->refresh();

@@ -49,7 +49,7 @@ QList<QUrl> ApplicationBus::urls(const QStringList &texts)
     return result;
 }
 
-void ApplicationBus::Open(const QStringList &urls)
+void ApplicationBus::open(const QStringList &urls)
 {
     if (!openHandler)
         return;
@@ -58,13 +58,25 @@ void ApplicationBus::Open(const QStringList &urls)
         this, [handler = openHandler, urls] { handler(urls); }, Qt::QueuedConnection);
 }
 
+QString ApplicationBus::addToZandrit(const QStringList &urls, const QString &userData)
+{
+    if (!provider)
+        return QStringLiteral("Zandrit is still starting");
+    return provider(ApplicationBus::urls(urls), userData);
+}
+
+void ApplicationBus::Open(const QStringList &urls)
+{
+    open(urls);
+}
+
 void ApplicationBus::AddToZandrit(const QStringList &urls, const QString &userData)
 {
     if (!provider) {
-        sendErrorReply(QDBusError::Failed, QStringLiteral("Zandrit is still starting"));
+        sendErrorReply(QDBusError::Failed, addToZandrit(urls, userData));
         return;
     }
-    const QString error = provider(ApplicationBus::urls(urls), userData);
+    const QString error = addToZandrit(urls, userData);
     if (!error.isEmpty())
         sendErrorReply(refusedErrorName(), error);
 }

@@ -16,7 +16,8 @@
 //                                         reply, or with an error reply named
 //                                         "<application id>.Error.Refused" whose message is
 //                                         the provider's error text.
-// URLs travel as their encoded text.
+// URLs travel as their encoded text. The hand-over socket (handover.h) reaches the same two
+// operations without the bus.
 class ApplicationBus : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -33,6 +34,12 @@ public:
 
     SingleInstance::OpenHandler openHandler;
     ServicesMenu::Provider provider;
+
+    // Hands the URL texts to the open handler once the caller has been answered (nothing
+    // without one).
+    void open(const QStringList &urls);
+    // The provider's answer to one request: empty when taken, else its error text.
+    QString addToZandrit(const QStringList &urls, const QString &userData);
 
 public Q_SLOTS:
     void Open(const QStringList &urls);

@@ -1,0 +1,339 @@
+// The hand-over socket's two ends in one process, the sending end on a thread of its own as a
+// later start runs it: requests and answers, a sender that stalls or sends too much, a socket
+// left behind by an ended instance, the sender's time-outs, the user's runtime folder, and the
+// store's lock.
+
+#include "platform/linux/handover.h"
+#include "platform/linux/handoverserver.h"
+#include "platform/linux/storelock.h"
+#include "support/testhome.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <future>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using Request = SingleInstance::Request;
+
+namespace {
+
+// A connected socket to `path` (blocking), or -1.
+int rawConnect(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the other end closes `fd` within `ms` (reading whatever it sends meanwhile).
+bool closedWithin(int fd, int ms)
+{
+    char buffer[4096];
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, int(deadline.remainingTime())) <= 0)
+            return false;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return true;
+    }
+    return false;
+}
+
+QString modeOf(const QString &path)
+{
+    struct stat info;
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return QString::number(info.st_mode & 07777, 8);
+}
+
+} // namespace
+
+class TestHandOver : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        QString error;
+        m_path = HandOver::socketPath(storeFile(), &error);
+        QVERIFY2(!m_path.isEmpty(), qPrintable(error));
+        QVERIFY2(m_path.startsWith(m_home->path() + QStringLiteral("/runtime/Zandrit/instance-")),
+                 qPrintable(m_path));
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_home.reset();
+    }
+
+    void requestsAndAnswers_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("answer");
+        // Texts travel exactly as the later start received them: broken escapes, other
+        // spellings, line feeds and empty texts included.
+        QTest::newRow("open, URL texts as given, in order")
+            << int(Request::Open)
+            << QStringList{QStringLiteral("file:///srv/a%20b"),
+                           QStringLiteral("zandrit://run/x?group=%zz&x=%41"),
+                           QStringLiteral("ZANDRIT://RUN/ｒｕｎ\u00ad"),
+                           QStringLiteral("zandrit://run/a\nb"),
+                           QString(),
+                           QStringLiteral("zandrit://run/") + QString(20000, QLatin1Char('9'))}
+            << QString();
+        QTest::newRow("open, nothing") << int(Request::Open) << QStringList() << QString();
+        QTest::newRow("add, refused with the instance's text")
+            << int(Request::AddToZandrit) << QStringList()
+            << QStringLiteral("Keine Dateien oder Ordner übergeben.");
+        QTest::newRow("add, a text over several lines")
+            << int(Request::AddToZandrit) << QStringList{QStringLiteral("file:///a")}
+            << QStringLiteral("erste Zeile\nzweite Zeile");
+    }
+
+    void requestsAndAnswers()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, urls);
+        QFETCH(QString, answer);
+        QList<QPair<int, QStringList>> received;
+        serve([&](Request request, const QStringList &texts) {
+            received.append({int(request), texts});
+            return answer;
+        });
+
+        std::future<QString> sent = sendOnThread(Request(kind), urls);
+        QTRY_VERIFY(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QCOMPARE(sent.get(), answer);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().first, kind);
+        QCOMPARE(received.first().second, urls);
+    }
+
+    // A sender that stalls halfway is closed after the server's time-out, and others are
+    // served meanwhile; one that sends more than a request may hold, or no request, is closed
+    // unanswered.
+    void stalledOrOversizedSenders()
+    {
+        int calls = 0;
+        serve([&](Request, const QStringList &) {
+            ++calls;
+            return QString();
+        });
+        m_server->setRequestTimeout(300);
+
+        const int stalled = rawConnect(m_path);
+        QVERIFY(stalled >= 0);
+        QCOMPARE(::send(stalled, "zandrit-handover 2 open\nfile:///a", 32, 0), ssize_t(32));
+        std::future<QString> other = sendOnThread(Request::Open, {});
+        QTRY_VERIFY(other.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QCOMPARE(other.get(), QString());
+        QCOMPARE(calls, 1);
+        std::future<bool> closed =
+            std::async(std::launch::async, [stalled] { return closedWithin(stalled, 5000); });
+        QTRY_VERIFY(closed.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QVERIFY(closed.get());
+        ::close(stalled);
+
+        const int flood = rawConnect(m_path);
+        QVERIFY(flood >= 0);
+        std::future<bool> floodClosed = std::async(std::launch::async, [flood] {
+            const QByteArray line = "zandrit-handover 2 open\n" + QByteArray(1 << 20, 'x');
+            for (int i = 0; i < 9; ++i) {
+                if (::send(flood, line.constData(), size_t(line.size()), MSG_NOSIGNAL) < 0)
+                    break;
+            }
+            return closedWithin(flood, 5000);
+        });
+        QTRY_VERIFY(floodClosed.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QVERIFY(floodClosed.get());
+        ::close(flood);
+        QCOMPARE(calls, 1);
+
+        // Whole, but no request: an older header, a last text without its end.
+        for (const QByteArray &bytes : {QByteArray("zandrit-handover 1 open\nfile:///a\n\n"),
+                                        QByteArray("zandrit-handover 2 open\nfile:///a")}) {
+            const int wrong = rawConnect(m_path);
+            QVERIFY(wrong >= 0);
+            QCOMPARE(::send(wrong, bytes.constData(), size_t(bytes.size()), 0),
+                     ssize_t(bytes.size()));
+            ::shutdown(wrong, SHUT_WR);
+            std::future<bool> wrongClosed =
+                std::async(std::launch::async, [wrong] { return closedWithin(wrong, 5000); });
+            QTRY_VERIFY(wrongClosed.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+            QVERIFY(wrongClosed.get());
+            ::close(wrong);
+        }
+        QCOMPARE(calls, 1);
+    }
+
+    // What an ended instance left at the path refuses at once, and the next instance listens
+    // there again.
+    void socketLeftBehind()
+    {
+        QString error;
+        const int ended = HandOver::listen(m_path, &error);
+        QVERIFY2(ended >= 0, qPrintable(error));
+        ::close(ended);
+        QVERIFY(QFileInfo::exists(m_path));
+
+        QElapsedTimer clock;
+        clock.start();
+        const QString refused = HandOver::send(m_path, Request::Open, {});
+        QVERIFY2(refused.endsWith(QString::fromLocal8Bit(std::strerror(ECONNREFUSED))),
+                 qPrintable(refused));
+        QVERIFY(clock.elapsed() < 1000);
+
+        serve([](Request, const QStringList &) { return QString(); });
+        std::future<QString> sent = sendOnThread(Request::Open, {});
+        QTRY_VERIFY(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QCOMPARE(sent.get(), QString());
+
+        // The instance that ends normally takes its socket with it.
+        m_server.reset();
+        QVERIFY(!QFileInfo::exists(m_path));
+    }
+
+    // An instance that takes the connection but never answers: the sender gives up.
+    void senderGivesUp()
+    {
+        QString error;
+        const int silent = HandOver::listen(m_path, &error);
+        QVERIFY2(silent >= 0, qPrintable(error));
+        QElapsedTimer clock;
+        clock.start();
+        const QString result =
+            HandOver::send(m_path, Request::Open, {}, HandOver::Timeouts{200, 200, 200});
+        QCOMPARE(result, QStringLiteral("Zeitüberschreitung beim Warten auf die Antwort"));
+        QVERIFY(clock.elapsed() < 2000);
+        ::close(silent);
+    }
+
+    void runtimeFolder_data()
+    {
+        QTest::addColumn<QString>("prepare");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("made when missing") << QString() << true;
+        QTest::newRow("the user's, too open: narrowed") << QStringLiteral("0755") << true;
+        QTest::newRow("a link to a folder") << QStringLiteral("link") << false;
+        QTest::newRow("a file") << QStringLiteral("file") << false;
+        QTest::newRow("another user's") << QStringLiteral("other") << false;
+    }
+
+    void runtimeFolder()
+    {
+        QFETCH(QString, prepare);
+        QFETCH(bool, usable);
+        const QString folder = m_home->path() + QStringLiteral("/runtime/Zandrit");
+        QDir(folder).removeRecursively();
+        const QByteArray name = QFile::encodeName(folder);
+        if (prepare == QLatin1String("0755")) {
+            QVERIFY(::mkdir(name.constData(), 0755) == 0);
+            QVERIFY(::chmod(name.constData(), 0755) == 0);
+        } else if (prepare == QLatin1String("link")) {
+            QDir().mkpath(m_home->path() + QStringLiteral("/elsewhere"));
+            QVERIFY(QFile::link(m_home->path() + QStringLiteral("/elsewhere"), folder));
+        } else if (prepare == QLatin1String("file")) {
+            TestHome::writeFile(folder, "x");
+        } else if (prepare == QLatin1String("other")) {
+            if (::geteuid() != 0)
+                QSKIP("needs root to make another user's folder");
+            QVERIFY(::mkdir(name.constData(), 0700) == 0);
+            QVERIFY(::chown(name.constData(), 65534, 65534) == 0);
+        }
+        QString error;
+        const QString path = HandOver::socketPath(storeFile(), &error);
+        QCOMPARE(!path.isEmpty(), usable);
+        if (usable) {
+            QCOMPARE(QFileInfo(path).absolutePath(), folder);
+            QCOMPARE(modeOf(folder), QStringLiteral("700"));
+        } else {
+            QVERIFY2(error.startsWith(folder), qPrintable(error));
+        }
+    }
+
+    // Two takers of one store's lock (each its own open file, as two processes have): the
+    // second finds it held and reads the holder's record; once the holder lets go, the lock is
+    // free again.
+    void storeLock()
+    {
+        auto holder = std::make_unique<StoreLock>(storeFile());
+        QCOMPARE(holder->state(), StoreLock::State::Taken);
+        QCOMPARE(holder->path(), storeFile() + QStringLiteral(".lock"));
+        QCOMPARE(modeOf(holder->path()), QStringLiteral("600"));
+        QVERIFY(holder->writeRecord(m_path));
+
+        const StoreLock later(storeFile());
+        QCOMPARE(later.state(), StoreLock::State::Held);
+        QCOMPARE(later.holderPid(), qint64(::getpid()));
+        QCOMPARE(later.holderSocketPath(), m_path);
+
+        holder.reset();
+        const StoreLock next(storeFile());
+        QCOMPARE(next.state(), StoreLock::State::Taken);
+    }
+
+    // A lock file that is a link or a folder is no lock; the process goes on without one.
+    void storeLockUnavailable()
+    {
+        QDir().mkpath(storeFile() + QStringLiteral(".lock"));
+        const StoreLock folder(storeFile());
+        QCOMPARE(folder.state(), StoreLock::State::Unavailable);
+        QVERIFY(!folder.error().isEmpty());
+        QDir().rmdir(storeFile() + QStringLiteral(".lock"));
+
+        QVERIFY(QFile::link(m_home->path() + QStringLiteral("/target"),
+                            storeFile() + QStringLiteral(".lock")));
+        const StoreLock link(storeFile());
+        QCOMPARE(link.state(), StoreLock::State::Unavailable);
+        QVERIFY(!QFileInfo::exists(m_home->path() + QStringLiteral("/target")));
+    }
+
+private:
+    QString storeFile() const { return m_home->dataHome() + QStringLiteral("/Zandrit/items.json"); }
+
+    void serve(HandOverServer::Handler handler)
+    {
+        QString error;
+        const int fd = HandOver::listen(m_path, &error);
+        QVERIFY2(fd >= 0, qPrintable(error));
+        m_server = std::make_unique<HandOverServer>(fd, m_path, std::move(handler));
+    }
+
+    std::future<QString> sendOnThread(Request request, const QStringList &urls)
+    {
+        return std::async(std::launch::async, [path = m_path, request, urls] {
+            return HandOver::send(path, request, urls);
+        });
+    }
+
+    std::unique_ptr<TestHome> m_home;
+    QString m_path;
+    std::unique_ptr<HandOverServer> m_server;
+};
+
+QTEST_GUILESS_MAIN(TestHandOver)
+#include "tst_handover.moc"

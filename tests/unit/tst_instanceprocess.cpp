@@ -1,0 +1,331 @@
+// The real `zandrit` where no session bus reaches it (and no display: offscreen). One instance
+// runs per store: later starts hand their URLs and files over the store's socket without setting
+// up anything graphical, and end; a killed instance leaves nothing that blocks the next one;
+// another user's process is refused. And the answers that need no display at all.
+
+#include "buildsettings.h"
+#include "platform/linux/handover.h"
+#include "support/loggedprocess.h"
+#include "support/programrun.h"
+#include "support/standinterminal.h"
+#include "support/testhome.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstring>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+const QString entryId = QStringLiteral("7E57E57E-0000-4000-8000-00000000000B");
+// An entry whose "terminal" keeps running after Zandrit has gone.
+const QString lingeringId = QStringLiteral("7E57E57E-0000-4000-8000-00000000000C");
+const QByteArray handOverLine = "erreichen Zandrit über ";
+
+QString program()
+{
+    return qEnvironmentVariable("ZANDRIT_BINARY_DIR") + QStringLiteral("/src/app/zandrit");
+}
+
+QString storePath()
+{
+    return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Zandrit/items.json");
+}
+
+// An environment in which any graphical start would end at once.
+QProcessEnvironment withoutGui()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    return environment;
+}
+
+QJsonObject terminalEntry(const QString &id, const QString &name, const QString &terminal)
+{
+    QJsonObject entry;
+    entry.insert(QStringLiteral("id"), id);
+    entry.insert(QStringLiteral("name"), name);
+    entry.insert(QStringLiteral("kind"), QStringLiteral("terminal"));
+    entry.insert(QStringLiteral("command"), QStringLiteral("true"));
+    entry.insert(QStringLiteral("terminalAppPath"), terminal);
+    return entry;
+}
+
+QJsonArray itemsOf(const QByteArray &storeFile)
+{
+    return QJsonDocument::fromJson(storeFile).object().value(QStringLiteral("items")).toArray();
+}
+
+// The hand-over socket named in the running instance's log line.
+QString socketIn(const QByteArray &log)
+{
+    const qsizetype start = log.indexOf(handOverLine) + handOverLine.size();
+    return QFile::decodeName(log.mid(start, log.indexOf('\n', start) - start));
+}
+
+} // namespace
+
+class TestInstanceProcess : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"), "runs without a bus");
+        QVERIFY(QFile::exists(program()));
+        // The lingering terminal notes its process id, then keeps running.
+        TestHome::writeProgram(lingeringTerminal(), "#!/bin/sh\necho $$ > '"
+                                                        + QFile::encodeName(lingeringPidFile())
+                                                        + "'\nexec sleep 60\n");
+        QJsonObject store;
+        store.insert(QStringLiteral("version"), 2);
+        store.insert(QStringLiteral("groups"), QJsonArray());
+        store.insert(
+            QStringLiteral("items"),
+            QJsonArray{terminalEntry(entryId, QStringLiteral("Dienst"), m_terminal.path()),
+                       terminalEntry(lingeringId, QStringLiteral("Bleibt"), lingeringTerminal())});
+        TestHome::writeFile(storePath(), QJsonDocument(store).toJson());
+    }
+
+    void cleanupTestCase()
+    {
+        m_first.stop();
+        const qint64 lingering = TestHome::readFile(lingeringPidFile()).trimmed().toLongLong();
+        if (lingering > 0)
+            ::kill(pid_t(lingering), SIGKILL);
+    }
+
+    // Answered on standard output by any start, with no display and no instance.
+    void answersWithoutDisplay_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("--help") << QStringLiteral("--help")
+                                << QStringLiteral("Aufruf: zandrit [--add] [--] [URL|Pfad]...\n");
+        QTest::newRow("--version") << QStringLiteral("--version")
+                                   << QStringLiteral("Zandrit %1 (Build %2)\n")
+                                          .arg(QLatin1String(BuildSettings::version),
+                                               QLatin1String(BuildSettings::buildNumber));
+    }
+
+    void answersWithoutDisplay()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, start);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        const ProgramRun run = ProgramRun::of(program(), {option}, environment, 20000);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith(start), qPrintable(run.out));
+    }
+
+    // A start that would become the running instance, where no display can be reached, ends
+    // with a sentence and its own status instead of Qt's plugin abort.
+    void noDisplayEndsWithSentence_data()
+    {
+        QTest::addColumn<QString>("platform"); // empty: Qt's default
+        QTest::addColumn<QString>("display");  // empty: none
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("no display at all")
+            << QString() << QString()
+            << QStringLiteral("zandrit: Keine grafische Sitzung gefunden (DISPLAY und "
+                              "WAYLAND_DISPLAY sind leer)");
+        QTest::newRow("a display that does not answer")
+            << QStringLiteral("xcb") << QStringLiteral(":877")
+            << QStringLiteral("zandrit: Die grafische Sitzung ist nicht erreichbar "
+                              "(DISPLAY=„:877“, WAYLAND_DISPLAY=„“)");
+    }
+
+    void noDisplayEndsWithSentence()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, display);
+        QFETCH(QString, sentence);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!platform.isEmpty())
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
+
+        const ProgramRun run = ProgramRun::of(program(), {}, environment, 20000);
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.err.startsWith(sentence), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("plugin")), qPrintable(run.err));
+    }
+
+    // The scene of a machine without a bus: one running instance, and a later start from
+    // another terminal that hands a run URL and a file over and ends, without any GUI.
+    void laterStartHandsOverWithoutBus()
+    {
+        QVERIFY2(startFirst(), m_first.log().constData());
+        const QString note = QDir::homePath() + QStringLiteral("/Notizen.txt");
+        TestHome::writeFile(note, "x");
+
+        const ProgramRun second = ProgramRun::of(
+            program(), {note, QStringLiteral("zandrit://run/") + entryId}, withoutGui(), 20000);
+        QCOMPARE(second.err, QString());
+        QCOMPARE(second.exitCode, 0);
+
+        QTRY_COMPARE(m_terminal.launches().size(), 1);
+        // The running instance added the file before it launched the entry.
+        const QJsonArray seen =
+            itemsOf(TestHome::readFile(m_terminal.launches().first() + QStringLiteral("/store")));
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen.at(2).toObject().value(QStringLiteral("filePath")).toString(), note);
+        QVERIFY(
+            m_first.log().contains("Zandrit: URL empfangen: zandrit://run/" + entryId.toUtf8()));
+        QCOMPARE(m_first.log().count("Zandrit: Kein Sitzungsbus"), 1);
+        QCOMPARE(m_first.state(), QProcess::Running);
+    }
+
+    // A later start loads no library beyond Qt Core's (the dynamic loader lists each it loads).
+    void laterStartLoadsOnlyQtCore()
+    {
+        QProcessEnvironment environment = withoutGui();
+        environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+        const ProgramRun later =
+            ProgramRun::of(program(), {QStringLiteral("zandrit://all")}, environment, 20000);
+        QCOMPARE(later.exitCode, 0);
+        QVERIFY2(later.err.contains(QStringLiteral("libQt6Core.so")), "the loader's list");
+        for (const char *library : {"libQt6Gui", "libQt6Widgets", "libQt6DBus", "libxcb.so",
+                                    "libfontconfig", "libgio-2.0"})
+            QVERIFY2(!later.err.contains(QLatin1String(library)), library);
+    }
+
+    // The file manager's action, without the bus: the running instance's answer reaches the
+    // later start.
+    void addRequestWithoutBus()
+    {
+        const ProgramRun empty = ProgramRun::of(program(), {QStringLiteral("--add")}, withoutGui());
+        QCOMPARE(empty.exitCode, 1);
+        QCOMPARE(empty.err, QStringLiteral("zandrit: Keine Dateien oder Ordner übergeben.\n"));
+
+        const QString folder = QDir::homePath() + QStringLiteral("/Projekt");
+        QDir().mkpath(folder);
+        const ProgramRun add =
+            ProgramRun::of(program(), {QStringLiteral("--add"), folder}, withoutGui());
+        QCOMPARE(add.err, QString());
+        QCOMPARE(add.exitCode, 0);
+        const QJsonArray items = itemsOf(TestHome::readFile(storePath()));
+        QCOMPARE(items.size(), 4);
+        QCOMPARE(items.at(3).toObject().value(QStringLiteral("filePath")).toString(), folder);
+    }
+
+    // Killed while a program it started still runs: the next start becomes the running
+    // instance (nothing inherited the lock or the socket), replaces the socket left behind, and
+    // takes the later starts.
+    void killedInstanceLeavesNoLock()
+    {
+        const QString socket = socketIn(m_first.log());
+        QCOMPARE(ProgramRun::of(program(), {QStringLiteral("zandrit://run/") + lingeringId},
+                                withoutGui())
+                     .exitCode,
+                 0);
+        QTRY_VERIFY(!TestHome::readFile(lingeringPidFile()).isEmpty());
+
+        ::kill(pid_t(m_first.processId()), SIGKILL);
+        QVERIFY(m_first.waitForFinished(10000));
+        QVERIFY(QFile::exists(socket));
+
+        m_first.clearLog();
+        QVERIFY2(startFirst(), m_first.log().constData());
+        QCOMPARE(socketIn(m_first.log()), socket);
+        const qsizetype launchesBefore = m_terminal.launches().size();
+        const ProgramRun second = ProgramRun::of(
+            program(), {QStringLiteral("zandrit://run/") + entryId}, withoutGui(), 20000);
+        QCOMPARE(second.err, QString());
+        QCOMPARE(second.exitCode, 0);
+        QTRY_COMPARE(m_terminal.launches().size(), launchesBefore + 1);
+        QVERIFY(
+            m_first.log().contains("Zandrit: URL empfangen: zandrit://run/" + entryId.toUtf8()));
+    }
+
+    // Only the same user may hand over: an instance of another user refuses this process (as
+    // root it can reach the other user's socket), and a later start does not send its request
+    // to a socket of another user.
+    void anotherUserIsRefused()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to run an instance as another user");
+        const uid_t nobody = 65534;
+        QTemporaryDir root(QStringLiteral("/tmp/zandrit-otheruser-XXXXXX"));
+        QVERIFY(root.isValid());
+        QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                 "XDG_RUNTIME_DIR", "TMPDIR"}) {
+            const QString folder = root.path() + QLatin1Char('/') + QLatin1String(name);
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+            QVERIFY(::chown(QFile::encodeName(folder).constData(), nobody, nobody) == 0);
+            environment.insert(QLatin1String(name), folder);
+        }
+        LoggedProcess other;
+        other.setProcessEnvironment(environment);
+        other.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=%1").arg(nobody),
+                     QStringLiteral("--regid=%1").arg(nobody), QStringLiteral("--clear-groups"),
+                     QStringLiteral("--"), program()});
+        QVERIFY2(other.waitForLog(handOverLine), other.log().constData());
+        const QString socket = socketIn(other.log());
+
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(socket);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        const QByteArray request = HandOver::encodeRequest(SingleInstance::Request::Open,
+                                                           {QStringLiteral("zandrit://all")});
+        QCOMPARE(::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL),
+                 ssize_t(request.size()));
+        pollfd entry{fd, POLLIN, 0};
+        QCOMPARE(::poll(&entry, 1, 10000), 1);
+        char answer[64];
+        QVERIFY(::recv(fd, answer, sizeof answer, 0) <= 0); // closed unanswered
+        ::close(fd);
+        QVERIFY2(other.waitForLog("Zandrit: Übergabe eines anderen Benutzers abgewiesen (uid 0)"),
+                 other.log().constData());
+        QVERIFY(!other.log().contains("URL empfangen"));
+
+        const QString error = HandOver::send(socket, SingleInstance::Request::Open, {});
+        QVERIFY2(error.endsWith(QStringLiteral("gehört einem anderen Benutzer")),
+                 qPrintable(error));
+    }
+
+private:
+    static QString lingeringTerminal()
+    {
+        return QDir::homePath() + QStringLiteral("/bin/lingering-terminal");
+    }
+    static QString lingeringPidFile() { return QDir::homePath() + QStringLiteral("/lingering"); }
+
+    // Starts the running instance; true once it takes later starts.
+    bool startFirst()
+    {
+        m_first.start(program(), {});
+        return m_first.waitForLog(handOverLine);
+    }
+
+    StandInTerminal m_terminal{QDir::homePath() + QStringLiteral("/bin/terminal"),
+                               QDir::homePath() + QStringLiteral("/records"), storePath()};
+    LoggedProcess m_first;
+};
+
+QTEST_GUILESS_MAIN(TestInstanceProcess)
+#include "tst_instanceprocess.moc"
