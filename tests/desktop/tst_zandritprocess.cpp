@@ -5,8 +5,8 @@
 
 #include "buildsettings.h"
 #include "support/fakenotificationserver.h"
+#include "support/finishedrun.h"
 #include "support/loggedprocess.h"
-#include "support/programrun.h"
 #include "support/standinterminal.h"
 #include "support/testhome.h"
 
@@ -81,8 +81,8 @@ private Q_SLOTS:
 
     void runUrlFromSecondStart()
     {
-        const ProgramRun second =
-            ProgramRun::of(program(), {QStringLiteral("zandrit://run/") + entryId});
+        const FinishedRun second =
+            FinishedRun::of(program(), {QStringLiteral("zandrit://run/") + entryId});
         QCOMPARE(second.exitCode, 0);
         QCOMPARE(second.err, QString());
         QTRY_COMPARE(m_terminal.launches().size(), 1);
@@ -123,7 +123,7 @@ private Q_SLOTS:
             environment.insert(QStringLiteral("DISPLAY"), display);
         const qsizetype launchesBefore = m_terminal.launches().size();
 
-        const ProgramRun second = ProgramRun::of(
+        const FinishedRun second = FinishedRun::of(
             program(), {QStringLiteral("zandrit://run/") + entryId}, environment, 20000);
         QCOMPARE(second.err, QString());
         QCOMPARE(second.exitCode, 0);
@@ -139,9 +139,9 @@ private Q_SLOTS:
         QDir().mkpath(b);
         const qsizetype launchesBefore = m_terminal.launches().size();
 
-        const ProgramRun second =
-            ProgramRun::of(program(), {a, QStringLiteral("file://") + b,
-                                       QStringLiteral("zandrit://run/") + entryId});
+        const FinishedRun second =
+            FinishedRun::of(program(), {a, QStringLiteral("file://") + b,
+                                        QStringLiteral("zandrit://run/") + entryId});
         QCOMPARE(second.exitCode, 0);
 
         QTRY_COMPARE(m_notifications.bodies(),
@@ -161,7 +161,7 @@ private Q_SLOTS:
     {
         const qsizetype notificationsBefore = m_notifications.calls.size();
 
-        const ProgramRun cli = ProgramRun::of(program(), {QStringLiteral("--add")});
+        const FinishedRun cli = FinishedRun::of(program(), {QStringLiteral("--add")});
         QCOMPARE(cli.exitCode, 1);
         QVERIFY2(cli.err.contains(noFiles), qPrintable(cli.err));
 
@@ -186,13 +186,13 @@ private Q_SLOTS:
     {
         const QString c = QDir::homePath() + QStringLiteral("/files/Skizze.png");
         TestHome::writeFile(c, "x");
-        const ProgramRun cli = ProgramRun::of(program(), {QStringLiteral("--add"), c});
+        const FinishedRun cli = FinishedRun::of(program(), {QStringLiteral("--add"), c});
         QCOMPARE(cli.exitCode, 0);
         QTRY_COMPARE(m_notifications.bodies().last(), QStringLiteral("„Skizze.png“ hinzugefügt."));
         QCOMPARE(itemsOf(TestHome::readFile(storePath())).size(), 4);
 
         // The same file again adds nothing and says so.
-        QCOMPARE(ProgramRun::of(program(), {QStringLiteral("--add"), c}).exitCode, 0);
+        QCOMPARE(FinishedRun::of(program(), {QStringLiteral("--add"), c}).exitCode, 0);
         QTRY_COMPARE(m_notifications.bodies().last(),
                      QStringLiteral("Bereits vorhanden, nichts hinzugefügt."));
         QCOMPARE(itemsOf(TestHome::readFile(storePath())).size(), 4);
@@ -213,9 +213,9 @@ private Q_SLOTS:
             QStringLiteral("zandrit://nowhere/") + entryId,
             QStringLiteral("zandrit://run/") + QString(20000, QLatin1Char('9')),
         };
-        const ProgramRun second = ProgramRun::of(program(), bad);
+        const FinishedRun second = FinishedRun::of(program(), bad);
         QCOMPARE(second.exitCode, 0);
-        QCOMPARE(ProgramRun::of(program(), {QStringLiteral("zandrit://run/") + entryId}).exitCode,
+        QCOMPARE(FinishedRun::of(program(), {QStringLiteral("zandrit://run/") + entryId}).exitCode,
                  0);
 
         QTRY_COMPARE(m_terminal.launches().size(), launchesBefore + 1);
@@ -259,7 +259,7 @@ private Q_SLOTS:
     {
         const QString source = QStringLiteral(ZANDRIT_TEST_TOOLS) + QStringLiteral("/../..");
         const QString prefix = QDir::homePath() + QStringLiteral("/prefix");
-        const ProgramRun install = ProgramRun::of(
+        const FinishedRun install = FinishedRun::of(
             QStringLiteral("/bin/sh"), {source + QStringLiteral("/scripts/install-user"),
                                         qEnvironmentVariable("ZANDRIT_BINARY_DIR"), prefix});
         QVERIFY2(install.exitCode == 0, qPrintable(install.err));
@@ -269,15 +269,15 @@ private Q_SLOTS:
         QVERIFY(TestHome::readFile(entry).contains("Exec=" + QFile::encodeName(prefix)
                                                    + "/bin/zandrit %U"));
         QVERIFY(TestHome::readFile(entry).contains("x-scheme-handler/zandrit;"));
-        const ProgramRun query = ProgramRun::of(QStringLiteral("xdg-mime"),
-                                                {QStringLiteral("query"), QStringLiteral("default"),
-                                                 QStringLiteral("x-scheme-handler/zandrit")});
+        const FinishedRun query = FinishedRun::of(
+            QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                         QStringLiteral("x-scheme-handler/zandrit")});
         QCOMPARE(query.out.trimmed(), appId() + QStringLiteral(".desktop"));
 
         const qsizetype launchesBefore = m_terminal.launches().size();
         const QString url =
             QStringLiteral("zandrit://run/") + entryId + QStringLiteral("?via=xdg-open");
-        const ProgramRun opened = ProgramRun::of(QStringLiteral("xdg-open"), {url});
+        const FinishedRun opened = FinishedRun::of(QStringLiteral("xdg-open"), {url});
         QVERIFY2(opened.exitCode == 0, qPrintable(opened.err));
         QTRY_VERIFY(firstLog().contains(QStringLiteral("Zandrit: URL empfangen: ") + url));
         QTRY_COMPARE(m_terminal.launches().size(), launchesBefore + 1);
@@ -292,9 +292,9 @@ private Q_SLOTS:
 
         QDBusConnection bus = QDBusConnection::sessionBus();
         QVERIFY(bus.registerService(appId()));
-        const ProgramRun second = ProgramRun::of(program(), {QStringLiteral("zandrit://all")});
-        const ProgramRun request =
-            ProgramRun::of(program(), {QStringLiteral("--add"), QDir::homePath()});
+        const FinishedRun second = FinishedRun::of(program(), {QStringLiteral("zandrit://all")});
+        const FinishedRun request =
+            FinishedRun::of(program(), {QStringLiteral("--add"), QDir::homePath()});
         bus.unregisterService(appId());
 
         QCOMPARE(second.exitCode, 1);

@@ -5,8 +5,8 @@
 
 #include "buildsettings.h"
 #include "platform/linux/handover.h"
+#include "support/finishedrun.h"
 #include "support/loggedprocess.h"
-#include "support/programrun.h"
 #include "support/standinterminal.h"
 #include "support/testhome.h"
 
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QFETCH(QString, start);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        const ProgramRun run = ProgramRun::of(program(), {option}, environment, 20000);
+        const FinishedRun run = FinishedRun::of(program(), {option}, environment, 20000);
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.startsWith(start), qPrintable(run.out));
@@ -162,7 +162,7 @@ private Q_SLOTS:
         if (!display.isEmpty())
             environment.insert(QStringLiteral("DISPLAY"), display);
 
-        const ProgramRun run = ProgramRun::of(program(), {}, environment, 20000);
+        const FinishedRun run = FinishedRun::of(program(), {}, environment, 20000);
         QCOMPARE(run.exitCode, 3);
         QVERIFY2(run.err.startsWith(sentence), qPrintable(run.err));
         QVERIFY2(!run.err.contains(QStringLiteral("plugin")), qPrintable(run.err));
@@ -176,7 +176,7 @@ private Q_SLOTS:
         const QString note = QDir::homePath() + QStringLiteral("/Notizen.txt");
         TestHome::writeFile(note, "x");
 
-        const ProgramRun second = ProgramRun::of(
+        const FinishedRun second = FinishedRun::of(
             program(), {note, QStringLiteral("zandrit://run/") + entryId}, withoutGui(), 20000);
         QCOMPARE(second.err, QString());
         QCOMPARE(second.exitCode, 0);
@@ -198,8 +198,8 @@ private Q_SLOTS:
     {
         QProcessEnvironment environment = withoutGui();
         environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
-        const ProgramRun later =
-            ProgramRun::of(program(), {QStringLiteral("zandrit://all")}, environment, 20000);
+        const FinishedRun later =
+            FinishedRun::of(program(), {QStringLiteral("zandrit://all")}, environment, 20000);
         QCOMPARE(later.exitCode, 0);
         QVERIFY2(later.err.contains(QStringLiteral("libQt6Core.so")), "the loader's list");
         for (const char *library : {"libQt6Gui", "libQt6Widgets", "libQt6DBus", "libxcb.so",
@@ -211,14 +211,15 @@ private Q_SLOTS:
     // later start.
     void addRequestWithoutBus()
     {
-        const ProgramRun empty = ProgramRun::of(program(), {QStringLiteral("--add")}, withoutGui());
+        const FinishedRun empty =
+            FinishedRun::of(program(), {QStringLiteral("--add")}, withoutGui());
         QCOMPARE(empty.exitCode, 1);
         QCOMPARE(empty.err, QStringLiteral("zandrit: Keine Dateien oder Ordner übergeben.\n"));
 
         const QString folder = QDir::homePath() + QStringLiteral("/Projekt");
         QDir().mkpath(folder);
-        const ProgramRun add =
-            ProgramRun::of(program(), {QStringLiteral("--add"), folder}, withoutGui());
+        const FinishedRun add =
+            FinishedRun::of(program(), {QStringLiteral("--add"), folder}, withoutGui());
         QCOMPARE(add.err, QString());
         QCOMPARE(add.exitCode, 0);
         const QJsonArray items = itemsOf(TestHome::readFile(storePath()));
@@ -232,8 +233,8 @@ private Q_SLOTS:
     void killedInstanceLeavesNoLock()
     {
         const QString socket = socketIn(m_first.log());
-        QCOMPARE(ProgramRun::of(program(), {QStringLiteral("zandrit://run/") + lingeringId},
-                                withoutGui())
+        QCOMPARE(FinishedRun::of(program(), {QStringLiteral("zandrit://run/") + lingeringId},
+                                 withoutGui())
                      .exitCode,
                  0);
         QTRY_VERIFY(!TestHome::readFile(lingeringPidFile()).isEmpty());
@@ -246,7 +247,7 @@ private Q_SLOTS:
         QVERIFY2(startFirst(), m_first.log().constData());
         QCOMPARE(socketIn(m_first.log()), socket);
         const qsizetype launchesBefore = m_terminal.launches().size();
-        const ProgramRun second = ProgramRun::of(
+        const FinishedRun second = FinishedRun::of(
             program(), {QStringLiteral("zandrit://run/") + entryId}, withoutGui(), 20000);
         QCOMPARE(second.err, QString());
         QCOMPARE(second.exitCode, 0);

@@ -4,7 +4,7 @@
 // commands (-n), and ninja lists the commands that each build command stands for (-t commands),
 // without building.
 
-#include "support/programrun.h"
+#include "support/finishedrun.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -29,10 +29,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_build.isValid());
-        const ProgramRun configure =
-            ProgramRun::of(QStringLiteral("cmake"),
-                           {QStringLiteral("-S"), sourceDir(), QStringLiteral("-B"), m_build.path(),
-                            QStringLiteral("-G"), QStringLiteral("Ninja")});
+        const FinishedRun configure =
+            FinishedRun::of(QStringLiteral("cmake"),
+                            {QStringLiteral("-S"), sourceDir(), QStringLiteral("-B"),
+                             m_build.path(), QStringLiteral("-G"), QStringLiteral("Ninja")});
         QVERIFY2(configure.exitCode == 0, qPrintable(configure.err));
     }
 
@@ -49,7 +49,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, goal);
         QFETCH(bool, everything);
-        const ProgramRun make = ProgramRun::of(
+        const FinishedRun make = FinishedRun::of(
             QStringLiteral("make"),
             {QStringLiteral("-n"), QStringLiteral("-C"), sourceDir(), goal,
              QStringLiteral("BUILD_DIR=") + m_build.path(),
@@ -65,7 +65,7 @@ private Q_SLOTS:
             ++builds;
             QStringList arguments = line.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1);
             arguments << QStringLiteral("--") << QStringLiteral("-t") << QStringLiteral("commands");
-            const ProgramRun dry = ProgramRun::of(QStringLiteral("cmake"), arguments);
+            const FinishedRun dry = FinishedRun::of(QStringLiteral("cmake"), arguments);
             QVERIFY2(dry.exitCode == 0, qPrintable(dry.err));
             // The compiler's outputs that are no object files are the programs it links.
             static const QRegularExpression output(QStringLiteral(" -o (\\S+)"));

@@ -3,7 +3,7 @@
 // it did not start) reports its children and the environment it was given. In a desktop session
 // and without any display (a virtual display and a bus of the script's own).
 
-#include "support/programrun.h"
+#include "support/finishedrun.h"
 #include "support/testhome.h"
 
 #include <QDir>
@@ -49,8 +49,8 @@ private Q_SLOTS:
         if (!display.isEmpty())
             environment.insert(QStringLiteral("DISPLAY"), display);
 
-        const ProgramRun run =
-            ProgramRun::of(QStringLiteral("/bin/sh"), {script(), zandrit}, environment, 60000);
+        const FinishedRun run =
+            FinishedRun::of(QStringLiteral("/bin/sh"), {script(), zandrit}, environment, 60000);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         const QString report =
             QString::fromUtf8(TestHome::readFile(bin.path() + QStringLiteral("/report")));

@@ -1,16 +1,16 @@
-#include "support/programrun.h"
+#include "support/finishedrun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 
-ProgramRun ProgramRun::of(const QString &command, const QStringList &arguments,
-                          const QProcessEnvironment &environment, int timeoutMs)
+FinishedRun FinishedRun::of(const QString &command, const QStringList &arguments,
+                            const QProcessEnvironment &environment, int timeoutMs)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(command, arguments);
-    ProgramRun result;
+    FinishedRun result;
     if (!process.waitForStarted()) {
         result.err = QStringLiteral("could not start: ") + command;
         return result;
