@@ -32,7 +32,8 @@ private Q_SLOTS:
         const FinishedRun configure =
             FinishedRun::of(QStringLiteral("cmake"),
                             {QStringLiteral("-S"), sourceDir(), QStringLiteral("-B"),
-                             m_build.path(), QStringLiteral("-G"), QStringLiteral("Ninja")});
+                             m_build.path(), QStringLiteral("-G"), QStringLiteral("Ninja")},
+                            QProcessEnvironment::systemEnvironment(), 240000);
         QVERIFY2(configure.exitCode == 0, qPrintable(configure.err));
     }
 
