@@ -218,8 +218,7 @@ int main(int argc, char *argv[])
 
         if (!socket.isEmpty()) {
             start = nowNs();
-            const QString error =
-                HandOver::send(socket, SingleInstance::Request::Open, {QUrl(url)});
+            const QString error = HandOver::send(socket, SingleInstance::Request::Open, {url});
             const qint64 stamp = stamps.next();
             if (!error.isEmpty() || stamp < 0) {
                 std::fprintf(stderr, "hand-over failed: %s\n", qPrintable(error));

@@ -232,7 +232,7 @@ private Q_SLOTS:
     // split the path, and the log line shows the text unchanged.
     void urlsArriveAsTyped()
     {
-        const qsizetype launchesBefore = launches().size();
+        const qsizetype launchesBefore = m_terminal.launches().size();
         const QString otherScheme = QStringLiteral("ZANDRIT://run/") + entryId;
         const QStringList logged = {
             QStringLiteral("zandrit://RUN/") + entryId,
@@ -241,11 +241,11 @@ private Q_SLOTS:
             QStringLiteral("zandrit://run/x%2F") + entryId,
             QStringLiteral("zandrit://open/x?group=%zz&x=%41"),
         };
-        QCOMPARE(runToEnd(program(), QStringList{otherScheme} + logged).exitCode, 0);
+        QCOMPARE(FinishedRun::of(program(), QStringList{otherScheme} + logged).exitCode, 0);
         const QString good = QStringLiteral("zandrit://run/") + entryId + QStringLiteral("#typed");
-        QCOMPARE(runToEnd(program(), {good}).exitCode, 0);
+        QCOMPARE(FinishedRun::of(program(), {good}).exitCode, 0);
 
-        QTRY_COMPARE(launches().size(), launchesBefore + 1);
+        QTRY_COMPARE(m_terminal.launches().size(), launchesBefore + 1);
         QString expected;
         for (const QString &url : logged + QStringList{good})
             expected += QStringLiteral("Zandrit: URL empfangen: ") + url + QLatin1Char('\n');
