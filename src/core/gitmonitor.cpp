@@ -1,21 +1,205 @@
 #include "core/gitmonitor.h"
 
+#include "core/gitinfo.h"
+#include "core/store.h"
+#include "platform/directorywatch.h"
+#include "shared/widgetdata.h"
+
+#include <QSet>
+#include <QtConcurrentRun>
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+GitMonitor::Schedule GitMonitor::Schedule::fromEnvironment()
+{
+    Schedule schedule;
+    const QStringList parts = qEnvironmentVariable("ZANDRIT_TEST_GIT_SCHEDULE")
+                                  .split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (parts.size() != 3)
+        return schedule;
+    milliseconds values[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        const int value = parts.at(i).toInt(&ok);
+        if (!ok || value < 0)
+            return schedule;
+        values[i] = milliseconds(value);
+    }
+    return {values[0], values[1], values[2]};
+}
+
 GitMonitor &GitMonitor::shared()
 {
-    static GitMonitor *instance = new GitMonitor;
+    static GitMonitor *instance = new GitMonitor(Schedule::fromEnvironment());
     return *instance;
 }
 
-void GitMonitor::start() {}
-
-void GitMonitor::refresh(const QList<LaunchItem> &) {}
-
-QString LaunchItem::gitSummary() const
+GitMonitor::GitMonitor(const Schedule &schedule)
+    : m_schedule(schedule)
 {
-    return {};
+    m_pending.setSingleShot(true);
+    connect(&m_pending, &QTimer::timeout, this, &GitMonitor::afterEvents);
+    m_statusWait.setSingleShot(true);
+    connect(&m_statusWait, &QTimer::timeout, this, &GitMonitor::startBatch);
+    connect(&m_statusTimer, &QTimer::timeout, this, [this] { refreshStatuses(std::nullopt, 0ms); });
+    // Batches of replaced refreshes still run to their end beside the newest one.
+    m_batches.setMaxThreadCount(4);
+    m_batches.setThreadPriority(QThread::LowPriority);
+}
+
+void GitMonitor::setSchedule(const Schedule &schedule)
+{
+    m_schedule = schedule;
+    if (m_statusTimer.isActive())
+        m_statusTimer.start(m_schedule.period);
+}
+
+Store &GitMonitor::store() const
+{
+    return m_store ? *m_store : Store::shared();
+}
+
+void GitMonitor::start()
+{
+    refreshStatuses(std::nullopt, 0ms);
+    m_statusTimer.start(m_schedule.period);
+}
+
+void GitMonitor::refresh(const QList<LaunchItem> &items, Store &store)
+{
+    m_store = &store;
+    QSet<QString> wanted;
+    for (const LaunchItem &item : items) {
+        const QString folder = GitInfo::folder(item);
+        if (folder.isEmpty())
+            continue;
+        if (const std::optional<QString> dir = GitInfo::gitDir(folder))
+            wanted.insert(*dir);
+    }
+    for (auto it = m_sources.begin(); it != m_sources.end();) {
+        if (wanted.contains(it->first))
+            ++it;
+        else
+            it = m_sources.erase(it);
+    }
+    for (const QString &dir : std::as_const(wanted)) {
+        const auto existing = m_sources.find(dir);
+        if (existing != m_sources.end()) {
+            // A git directory deleted or moved away and made anew is watched anew.
+            if (existing->second->isActive())
+                continue;
+            m_sources.erase(existing);
+        }
+        // One that cannot be watched now is tried again at the next save.
+        if (auto watch = DirectoryWatch::create(dir, [this] { gitChanged(); }))
+            m_sources.emplace(dir, std::move(watch));
+    }
+
+    m_lastBranches.clear();
+    for (const LaunchItem &item : items)
+        m_lastBranches.insert(item.id, item.branch());
+
+    refreshStatuses(items, m_schedule.afterSave);
+}
+
+QStringList GitMonitor::watchedDirectories() const
+{
+    QStringList dirs;
+    for (const auto &[dir, watch] : m_sources)
+        dirs.append(dir);
+    return dirs;
+}
+
+void GitMonitor::refreshStatuses(const std::optional<QList<LaunchItem>> &items, milliseconds wait)
+{
+    // A new number cancels the refresh before: its wait, and the result of its batch.
+    ++m_generation;
+    QList<Repository> repositories;
+    QSet<QString> seen;
+    for (const LaunchItem &item : items ? *items : store().items()) {
+        const QString folder = GitInfo::folder(item);
+        if (folder.isEmpty())
+            continue;
+        const std::optional<QString> dir = GitInfo::gitDir(folder);
+        if (!dir || seen.contains(*dir))
+            continue;
+        seen.insert(*dir);
+        repositories.append({*dir, folder});
+    }
+    m_waitingRepositories = repositories;
+    m_statusWait.start(wait);
+}
+
+void GitMonitor::startBatch()
+{
+    const quint64 generation = m_generation;
+    const QList<Repository> repositories = std::exchange(m_waitingRepositories, {});
+    QtConcurrent::run(&m_batches, [repositories] {
+        // One git at a time, in the order of the entries.
+        QHash<QString, GitStatus> result;
+        for (const Repository &repository : repositories) {
+            if (const auto status = GitInfo::status(repository.folder))
+                result.insert(repository.gitDir, *status);
+        }
+        return result;
+    }).then(this, [this, generation](const QHash<QString, GitStatus> &result) {
+        publish(generation, result);
+    });
+}
+
+void GitMonitor::publish(quint64 generation, const QHash<QString, GitStatus> &result)
+{
+    // A newer refresh has started meanwhile: its result is the one to publish.
+    if (generation != m_generation)
+        return;
+    if (result != m_statuses) {
+        m_statuses = result;
+        store().branchesDidChange();
+    }
+    Q_EMIT statusesRead();
+}
+
+void GitMonitor::gitChanged()
+{
+    m_pending.start(m_schedule.afterEvent);
+}
+
+void GitMonitor::afterEvents()
+{
+    refreshStatuses(std::nullopt, 0ms);
+    QHash<QUuid, std::optional<QString>> branches;
+    for (const LaunchItem &item : store().items())
+        branches.insert(item.id, item.branch());
+    if (branches == m_lastBranches)
+        return;
+    m_lastBranches = branches;
+    store().branchesDidChange();
+}
+
+QString GitMonitor::summary(const std::optional<GitStatus> &status)
+{
+    if (!status)
+        return {};
+    return gitSummaryText(status->changes, status->ahead, status->behind);
 }
 
 std::optional<GitStatus> LaunchItem::gitStatus() const
 {
-    return std::nullopt;
+    const QString folder = GitInfo::folder(*this);
+    if (folder.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> dir = GitInfo::gitDir(folder);
+    if (!dir)
+        return std::nullopt;
+    const QHash<QString, GitStatus> &statuses = GitMonitor::shared().statuses();
+    const auto it = statuses.constFind(*dir);
+    if (it == statuses.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QString LaunchItem::gitSummary() const
+{
+    return GitMonitor::summary(gitStatus());
 }

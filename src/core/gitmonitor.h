@@ -1,23 +1,107 @@
 #pragma once
 
+#include "core/gitstatus.h"
 #include "core/launchitem.h"
+#include "platform/directorywatch.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUuid>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
 
-// Watches the git state of the entries' folders.
+class Store;
+
+// Keeps the git state of the entries' repositories current: watches the git directory of every
+// repository an entry's folder lies in, reads every repository's status in one background batch
+// at start, every minute, shortly after each save and shortly after changes in a watched git
+// directory, and tells the store when a status or a branch has changed. Main thread only.
 class GitMonitor : public QObject
 {
     Q_OBJECT
 public:
+    // The waits of the schedule.
+    struct Schedule
+    {
+        std::chrono::milliseconds period{60000};    // between two timed refreshes
+        std::chrono::milliseconds afterSave{1000};  // from a save to its status refresh
+        std::chrono::milliseconds afterEvent{2000}; // from the last git-directory event
+
+        // The real schedule, unless the variable ZANDRIT_TEST_GIT_SCHEDULE holds
+        // "<period>,<afterSave>,<afterEvent>" in milliseconds (a hook for the tests of the
+        // whole program); a malformed value is ignored.
+        static Schedule fromEnvironment();
+    };
+
+    // The single instance, made on first use with the schedule fromEnvironment().
     static GitMonitor &shared();
 
-    // Starts watching (at application start).
+    // Once, at start-up: one status refresh at once, then one every period.
     void start();
 
-    // Re-aims the watchers at the entries' folders and schedules a status refresh.
-    void refresh(const QList<LaunchItem> &items);
+    // After each save of `store`, with its entries: re-aims the watchers at once, records every
+    // entry's branch without notification, and refreshes the statuses afterSave later. `store`
+    // is the one read and told of changes from then on.
+    void refresh(const QList<LaunchItem> &items, Store &store);
+
+    // The last status of each repository, keyed by its git directory as GitInfo::gitDir gives
+    // it; a repository whose status could not be read has no key. Replaced only as a whole.
+    const QHash<QString, GitStatus> &statuses() const { return m_statuses; }
+
+    // The git directories watched now, sorted.
+    QStringList watchedDirectories() const;
+
+    // Replaces the waits; a running timer takes the new period at once. For tests.
+    void setSchedule(const Schedule &schedule);
+    const Schedule &schedule() const { return m_schedule; }
+
+    // The git summary of `status`: "●" and the changes, "↑" and the commits ahead, "↓" and the
+    // commits behind, each only when above 0, joined by one blank; empty without a status.
+    static QString summary(const std::optional<GitStatus> &status);
+
+Q_SIGNALS:
+    // A status refresh that no newer one replaced has read every status and published what
+    // changed (perhaps nothing).
+    void statusesRead();
 
 private:
-    GitMonitor() = default;
+    explicit GitMonitor(const Schedule &schedule);
+
+    // A repository's git directory and the folder git runs in for it.
+    struct Repository
+    {
+        QString gitDir;
+        QString folder;
+    };
+
+    Store &store() const;
+    void refreshStatuses(const std::optional<QList<LaunchItem>> &items,
+                         std::chrono::milliseconds wait);
+    void startBatch();
+    void publish(quint64 generation, const QHash<QString, GitStatus> &result);
+    void gitChanged();
+    void afterEvents();
+
+    Schedule m_schedule;
+    // One watch per git directory, keyed like `m_statuses`.
+    std::map<QString, std::unique_ptr<DirectoryWatch>> m_sources;
+    QHash<QUuid, std::optional<QString>> m_lastBranches;
+    // The wait after the last git-directory event.
+    QTimer m_pending;
+    // The wait of the newest status refresh, its repositories and its number: a refresh that a
+    // newer one replaced never publishes.
+    QTimer m_statusWait;
+    QList<Repository> m_waitingRepositories;
+    quint64 m_generation = 0;
+    QTimer m_statusTimer;
+    QHash<QString, GitStatus> m_statuses;
+    QPointer<Store> m_store;
+    QThreadPool m_batches;
 };

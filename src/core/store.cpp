@@ -197,7 +197,7 @@ void Store::persist()
 {
     save();
     WidgetSync::sync(m_groups, m_items);
-    GitMonitor::shared().refresh(m_items);
+    GitMonitor::shared().refresh(m_items, *this);
 }
 
 void Store::save()

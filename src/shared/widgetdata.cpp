@@ -70,17 +70,22 @@ QJsonArray toArray(const QList<Record> &records)
 
 // ---- WidgetItem
 
-QString WidgetItem::gitSummary() const
+QString gitSummaryText(qint64 changes, qint64 ahead, qint64 behind)
 {
     QStringList parts;
     const auto add = [&parts](char16_t prefix, qint64 count) {
         if (count > 0)
             parts.append(QChar(prefix) + QString::number(count));
     };
-    add(u'\u25CF', gitChanges);
-    add(u'\u2191', gitAhead);
-    add(u'\u2193', gitBehind);
+    add(u'\u25CF', changes);
+    add(u'\u2191', ahead);
+    add(u'\u2193', behind);
     return parts.join(QLatin1Char(' '));
+}
+
+QString WidgetItem::gitSummary() const
+{
+    return gitSummaryText(gitChanges, gitAhead, gitBehind);
 }
 
 QJsonObject WidgetItem::toJson() const

@@ -13,6 +13,10 @@
 // error anywhere fails the whole document. Keys no record defines are ignored. `fromJson` gives
 // nothing on failure and, when `error` is given, the reason with the place (`where`) it was found.
 
+// The git summary shown after a branch: "●" and the changes, "↑" and the commits ahead, "↓" and
+// the commits behind, each only when above 0, joined by one blank ("●3 ↓2"); empty for 0, 0, 0.
+QString gitSummaryText(qint64 changes, qint64 ahead, qint64 behind);
+
 // One launchable entry, identified by `id`.
 struct WidgetItem
 {
