@@ -44,11 +44,6 @@ QStringList ids(const QList<Tile> &tiles)
     return list;
 }
 
-QSet<QString> asSet(const QStringList &list)
-{
-    return QSet<QString>(list.cbegin(), list.cend());
-}
-
 } // namespace
 
 class TestWidgetViews : public QObject
