@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <future>
@@ -294,6 +295,26 @@ private Q_SLOTS:
         holder.reset();
         const StoreLock next(storeFile());
         QCOMPARE(next.state(), StoreLock::State::Taken);
+    }
+
+    // A killed holder's record stays in the file. A later start that comes while the next
+    // holder has taken the lock but not yet written its own record waits for that record
+    // instead of sending to the ended holder's socket.
+    void storeLockIgnoresEndedHoldersRecord()
+    {
+        TestHome::writeFile(storeFile() + QStringLiteral(".lock"),
+                            "999999\n" + QFile::encodeName(m_home->path()) + "/ended.socket\n");
+        StoreLock holder(storeFile());
+        QCOMPARE(holder.state(), StoreLock::State::Taken);
+        std::thread recorder([&holder, path = m_path] {
+            QThread::msleep(150);
+            holder.writeRecord(path);
+        });
+        const StoreLock later(storeFile());
+        recorder.join();
+        QCOMPARE(later.state(), StoreLock::State::Held);
+        QCOMPARE(later.holderPid(), qint64(::getpid()));
+        QCOMPARE(later.holderSocketPath(), m_path);
     }
 
     // A lock file that is a link or a folder is no lock; the process goes on without one.

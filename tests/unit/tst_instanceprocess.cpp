@@ -20,12 +20,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <memory>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -225,6 +227,50 @@ private Q_SLOTS:
         const QJsonArray items = itemsOf(TestHome::readFile(storePath()));
         QCOMPARE(items.size(), 4);
         QCOMPARE(items.at(3).toObject().value(QStringLiteral("filePath")).toString(), folder);
+    }
+
+    // Several starts at the same moment on a store whose last instance was killed (its record
+    // still in the lock file): one becomes the running instance, every other hands its run URL
+    // to it and ends, and each URL launches the entry once.
+    void simultaneousStartsMakeOneInstance()
+    {
+        const QString dataHome = QDir::homePath() + QStringLiteral("/race-data");
+        const QString store = dataHome + QStringLiteral("/Zandrit/items.json");
+        const StandInTerminal terminal(QDir::homePath() + QStringLiteral("/bin/race-terminal"),
+                                       QDir::homePath() + QStringLiteral("/race-records"), store);
+        QJsonObject content;
+        content.insert(QStringLiteral("version"), 2);
+        content.insert(QStringLiteral("groups"), QJsonArray());
+        content.insert(
+            QStringLiteral("items"),
+            QJsonArray{terminalEntry(entryId, QStringLiteral("Dienst"), terminal.path())});
+        TestHome::writeFile(store, QJsonDocument(content).toJson());
+        TestHome::writeFile(store + QStringLiteral(".lock"),
+                            "999999\n" + QFile::encodeName(QDir::homePath()) + "/ended.socket\n");
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        constexpr int starts = 6;
+        std::vector<std::unique_ptr<LoggedProcess>> processes;
+        for (int i = 0; i < starts; ++i) {
+            processes.push_back(std::make_unique<LoggedProcess>());
+            processes.back()->setProcessEnvironment(environment);
+        }
+        for (const auto &process : processes)
+            process->start(program(), {QStringLiteral("zandrit://run/") + entryId});
+
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.launches().size(), starts, 30000);
+        int running = 0;
+        for (const auto &process : processes) {
+            if (process->state() != QProcess::NotRunning && !process->waitForFinished(3000)) {
+                ++running;
+                QVERIFY2(process->log().contains(handOverLine), process->log().constData());
+                continue;
+            }
+            QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                     process->log().constData());
+        }
+        QCOMPARE(running, 1);
     }
 
     // Killed while a program it started still runs: the next start becomes the running

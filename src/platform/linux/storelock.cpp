@@ -52,6 +52,16 @@ StoreLock::StoreLock(const QString &storeFilePath)
     clock.start();
     for (;;) {
         if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            // Whatever the file holds is the record of an ended holder: cleared at once, so
+            // that no later start takes it for this process's and sends to a socket nobody
+            // listens on.
+            if (::ftruncate(m_fd, 0) != 0) {
+                m_error = QStringLiteral("%1: %2").arg(m_path, systemError(errno));
+                ::close(m_fd);
+                m_fd = -1;
+                m_state = State::Unavailable;
+                return;
+            }
             m_state = State::Taken;
             return;
         }

@@ -6,7 +6,8 @@
 // kernel releases when the holding process ends however it ends, so a crash leaves no stale
 // lock. Its descriptor is closed on exec, so programs started from Zandrit never hold it. The
 // holder writes a record into the file: its process id and the path of the socket where later
-// starts reach it (empty when it has none).
+// starts reach it (empty when it has none). Whoever takes the lock first clears what an ended
+// holder left there, so a record is always the current holder's.
 class StoreLock
 {
 public:
