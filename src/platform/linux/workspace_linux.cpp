@@ -2,6 +2,7 @@
 
 #include "platform/defaults.h"
 #include "platform/linux/desktopentryfile.h"
+#include "platform/linux/detachedstart.h"
 #include "platform/linux/gio.h"
 #include "platform/terminals.h"
 
@@ -124,18 +125,17 @@ QString startDetached(const QString &program, const QStringList &arguments,
 {
     if (const QString problem = fileProblem(program); !problem.isEmpty())
         return problem;
-    QProcess process;
-    // Absolute, so that a bare file name is never looked up on PATH instead.
-    process.setProgram(QFileInfo(program).absoluteFilePath());
-    process.setArguments(arguments);
-    process.setWorkingDirectory(folder);
+    QStringList environment;
     if (!extra.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(extra);
-        process.setProcessEnvironment(environment);
+        QProcessEnvironment full = QProcessEnvironment::systemEnvironment();
+        full.insert(extra);
+        environment = full.toStringList();
     }
-    if (!process.startDetached())
-        return QStringLiteral("%1:\n%2").arg(program, process.errorString());
+    // Absolute, so that a bare file name is never looked up on PATH instead.
+    const QString error =
+        DetachedStart::start(QFileInfo(program).absoluteFilePath(), arguments, folder, environment);
+    if (!error.isEmpty())
+        return QStringLiteral("%1:\n%2").arg(program, error);
     return {};
 }
 
