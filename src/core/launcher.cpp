@@ -1,6 +1,5 @@
 #include "core/launcher.h"
 
-#include "common/atomicfile.h"
 #include "common/uuidtext.h"
 #include "platform/alerts.h"
 #include "platform/defaults.h"
@@ -88,9 +87,23 @@ std::optional<QString> writeScript(const QString &dir, const QString &command, Q
         return std::nullopt;
     const QString path = *folder + QLatin1Char('/') + UuidText::format(QUuid::createUuid())
                          + QStringLiteral(".command");
-    if (!AtomicFile::write(path, scriptText(dir, command), error))
+    // The script lives only until its terminal runs it, so it is not synced to the disk (which
+    // would hold up every launch): a new file of this user's beside it, moved into place whole.
+    const QByteArray text = scriptText(dir, command);
+    QFile file(path + QStringLiteral(".new"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                   QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(text) != text.size()) {
+        *error = file.errorString();
+        file.remove();
         return std::nullopt;
-    QFile file(path);
+    }
+    file.close();
+    if (!file.rename(path)) {
+        *error = file.errorString();
+        file.remove();
+        return std::nullopt;
+    }
     if (!file.setPermissions(ownerOnly)) {
         *error = file.errorString();
         return std::nullopt;

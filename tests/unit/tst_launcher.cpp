@@ -370,6 +370,11 @@ private Q_SLOTS:
                  alertFor(QStringLiteral("Keine ausführbare Datei:\n") + terminal));
         const QStringList scripts = f.scripts();
         QCOMPARE(scripts.size(), 1);
+        // Nothing else beside it: the script was written under another name and moved.
+        QCOMPARE(
+            QDir(f.scriptFolder())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            scripts);
         const QString script = f.scriptFolder() + QLatin1Char('/') + scripts.constFirst();
         QCOMPARE(TestHome::readFile(script),
                  f.expand(QStringLiteral("#!@I@ -il\nrm -- \"$0\"\nclear\necho hi\n"
