@@ -4,6 +4,8 @@
 //   later start, until it has ended      `zandrit zandrit://run/<id>` from its start to its exit
 //   running instance's part              from a hand-over request sent by this process over the
 //                                         store's socket until the terminal starts
+//   running instance's part, bus call    from this process's call of Open on the session bus
+//                                         (as the widget host makes it) until the terminal starts
 //   bare start of the same program       `zandrit --version` from its start to its exit
 //   terminal started directly            the stand-in started by this process until it starts
 //   bare process                         /bin/true from its start to its exit
@@ -13,10 +15,13 @@
 // by the figures that need no hand-over socket.
 
 #include "core/storefile.h"
+#include "platform/linux/applicationbus.h"
 #include "platform/linux/handover.h"
 #include "support/testhome.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -135,6 +140,17 @@ QString socketOf(const QString &storeFile)
     return lines.size() >= 2 ? QFile::decodeName(lines.at(1)) : QString();
 }
 
+// Hands `url` to the running instance with the bus call the widget host makes; false when the
+// call was not answered.
+bool openOnBus(const QString &url)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(ApplicationBus::serviceName(), ApplicationBus::objectPath(),
+                                       ApplicationBus::interfaceName(), QStringLiteral("Open"));
+    call << QStringList{url};
+    return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -183,7 +199,8 @@ int main(int argc, char *argv[])
     while (socketOf(storeFile).isEmpty() && !deadline.hasExpired())
         QThread::msleep(5);
     const QString socket = socketOf(storeFile);
-    // Warm-up: the first later starts wait until the running instance answers.
+    // Warm-up: the first later starts wait until the running instance answers; this process
+    // connects to the bus.
     for (int i = 0; i < 3; ++i) {
         const pid_t later = spawn(program, {url});
         if (stamps.next(30000) < 0 || !reap(later)) {
@@ -191,10 +208,12 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
+    const bool onBus = openOnBus(url) && stamps.next() >= 0;
 
     Figure total{"zandrit <run URL> until the terminal starts", {}};
     Figure later{"  later start, until it has ended", {}};
     Figure instance{"  running instance's part (socket request)", {}};
+    Figure bus{"  running instance's part (bus call Open)", {}};
     Figure bare{"floor: zandrit --version until it has ended", {}};
     Figure direct{"floor: terminal started directly", {}};
     Figure process{"floor: /bin/true until it has ended", {}};
@@ -227,6 +246,17 @@ int main(int argc, char *argv[])
             instance.ms.append((stamp - start) / 1e6);
         }
 
+        if (onBus) {
+            start = nowNs();
+            const bool answered = openOnBus(url);
+            const qint64 stamp = stamps.next();
+            if (!answered || stamp < 0) {
+                std::fprintf(stderr, "the bus call failed\n");
+                return 1;
+            }
+            bus.ms.append((stamp - start) / 1e6);
+        }
+
         start = nowNs();
         reap(spawn(program, {QStringLiteral("--version")}));
         bare.ms.append((nowNs() - start) / 1e6);
@@ -245,7 +275,7 @@ int main(int argc, char *argv[])
     first.waitForFinished(10000);
 
     std::printf("%s, %d rounds (median, min..max)\n", qPrintable(program), rounds);
-    for (const Figure &figure : {total, later, instance, bare, direct, process})
+    for (const Figure &figure : {total, later, instance, bus, bare, direct, process})
         print(figure);
     std::printf("goal: the first figure within 60 ms\n");
     return 0;
