@@ -2,6 +2,7 @@
 
 #include "buildsettings.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 
@@ -61,7 +62,8 @@ void ApplicationBus::open(const QStringList &urls)
 QString ApplicationBus::addToZandrit(const QStringList &urls, const QString &userData)
 {
     if (!provider)
-        return QStringLiteral("Zandrit is still starting");
+        return QCoreApplication::translate("Zandrit", "Zandrit startet noch, bitte gleich noch "
+                                                      "einmal versuchen.");
     return provider(ApplicationBus::urls(urls), userData);
 }
 
