@@ -1,23 +1,20 @@
 #include "common/jsonreader.h"
 
+#include "common/jsonsyntax.h"
+
 #include <QCborValue>
 #include <QJsonDocument>
-#include <QStringDecoder>
 #include <cmath>
 
 namespace JsonReader {
 
 std::optional<QJsonValue> parse(const QByteArray &text, QString *error)
 {
-    // QJsonDocument replaces broken UTF-8 sequences silently; a document we could not read back
-    // byte for byte is refused instead.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)QString(decoder.decode(text));
-    if (decoder.hasError()) {
-        if (error)
-            *error = QStringLiteral("invalid UTF-8");
+    // QJsonDocument accepts more than JSON (raw control characters in strings, unknown escapes,
+    // numbers such as ".5" or "1.", lone surrogates) and replaces broken UTF-8 silently: the text
+    // must pass the strict grammar first.
+    if (!JsonSyntax::check(text, error))
         return std::nullopt;
-    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {

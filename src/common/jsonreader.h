@@ -12,7 +12,9 @@
 namespace JsonReader {
 
 // Parses a document whose top level is an object or an array. Returns nothing (and the reason
-// in `error`) for malformed text, invalid UTF-8 or trailing garbage.
+// in `error`) for anything that is not JSON as RFC 8259 defines it: malformed text, invalid
+// UTF-8, raw control characters in strings, unknown escapes, lone surrogate escapes, numbers
+// such as ".5", "1.", "1.e5" or "01", trailing garbage.
 std::optional<QJsonValue> parse(const QByteArray &text, QString *error = nullptr);
 
 // Integer value of a JSON number that is integral and fits into 64 bits; nothing otherwise.

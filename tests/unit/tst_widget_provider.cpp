@@ -279,6 +279,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("problem");
         QTest::newRow("no file") << QStringLiteral("none");
         QTest::newRow("not JSON") << QStringLiteral("garbage");
+        QTest::newRow("not strict JSON") << QStringLiteral("lenient");
         QTest::newRow("an entry without id") << QStringLiteral("no id");
         QTest::newRow("feed is a folder") << QStringLiteral("folder");
         QTest::newRow("no container") << QStringLiteral("no container");
@@ -290,6 +291,9 @@ private Q_SLOTS:
         TestHome home;
         if (problem == u"garbage")
             WidgetContainer::writeFeedText("{\"groups\":[],\"items\":[");
+        else if (problem == u"lenient")
+            WidgetContainer::writeFeedText(
+                "{\"groups\":[],\"items\":[{\"id\":\"A\",\"name\":\"\\x41\"}]}");
         else if (problem == u"no id")
             WidgetContainer::writeFeedText(
                 "{\"groups\":[],\"items\":[{\"name\":\"A\"},{\"id\":\"B\",\"name\":\"B\"}]}");

@@ -99,6 +99,15 @@ private Q_SLOTS:
             statusDocument(R"("ports":[],"hosts":[],"backup":{"running":"no"})"), "\"running\"");
         row("backup percent 50.5",
             statusDocument(R"("ports":[],"hosts":[],"backup":{"percent":50.5})"), "\"percent\"");
+        // Text that is not JSON, although a lenient parser reads it.
+        row("raw tab in a name", "{\"groups\":[],\"items\":[{\"id\":\"A\",\"name\":\"a\tb\"}]}",
+            "control character in a string");
+        row("unknown escape in a name", R"({"groups":[],"items":[{"id":"A","name":"\x41"}]})",
+            "unknown escape");
+        row("lone surrogate in a name", R"({"groups":[],"items":[{"id":"A","name":"\udc00"}]})",
+            "low surrogate");
+        row("count .5", R"({"groups":[],"items":[{"id":"A","name":"A","gitAhead":.5}]})",
+            "unexpected character");
     }
 
     void documentsThatFail()

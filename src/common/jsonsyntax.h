@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The grammar of RFC 8259 checked byte by byte, for the texts QJsonDocument would accept although
+// they are not JSON (raw control characters in strings, unknown escapes, ".5", "1.", lone
+// surrogate escapes). One pass, no allocation beyond a stack of open brackets.
+namespace JsonSyntax {
+
+// Whether `text` is exactly one JSON value in well-formed UTF-8, with white space only around
+// tokens and nothing after the value. A leading UTF-8 byte-order mark is ignored, as the RFC
+// allows. On failure `error` (when given) names the fault and its byte offset.
+bool check(const QByteArray &text, QString *error = nullptr);
+
+} // namespace JsonSyntax
