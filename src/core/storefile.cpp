@@ -52,14 +52,6 @@ std::optional<QUuid> readUuid(ObjectReader &reader, const QString &key, const QS
     return id;
 }
 
-int readInt32(ObjectReader &reader, const QString &key)
-{
-    const qint64 value = reader.integer(key);
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        reader.fail(QStringLiteral("\"%1\" is out of range").arg(key));
-    return static_cast<int>(value);
-}
-
 // Every key of an entry is optional; null counts as missing.
 std::optional<LaunchItem> decodeItem(const QJsonValue &value, const QString &where, QString *error)
 {
@@ -89,8 +81,8 @@ std::optional<LaunchItem> decodeItem(const QJsonValue &value, const QString &whe
     if (const auto shortcut = reader.optionalObject(QStringLiteral("shortcut"))) {
         ObjectReader combo(*shortcut, where + QStringLiteral(".shortcut"));
         KeyCombo keys;
-        keys.carbonKeyCode = readInt32(combo, QStringLiteral("carbonKeyCode"));
-        keys.carbonModifiers = readInt32(combo, QStringLiteral("carbonModifiers"));
+        keys.carbonKeyCode = combo.integer(QStringLiteral("carbonKeyCode"));
+        keys.carbonModifiers = combo.integer(QStringLiteral("carbonModifiers"));
         if (!combo.ok())
             reader.fail(combo.error());
         item.shortcut = keys;

@@ -208,7 +208,7 @@ std::optional<int> carbonKeyForQt(int key, bool keypad)
 
 } // namespace
 
-std::optional<quint32> keysymForCarbonKey(int carbonKeyCode)
+std::optional<quint32> keysymForCarbonKey(qint64 carbonKeyCode)
 {
     for (const Key &entry : keys) {
         if (entry.carbon == carbonKeyCode)
@@ -232,7 +232,7 @@ std::optional<int> carbonKeyForKeysym(quint32 keysym)
     return std::nullopt;
 }
 
-quint16 x11ModifiersForCarbon(int carbonModifiers)
+quint16 x11ModifiersForCarbon(qint64 carbonModifiers)
 {
     quint16 mask = 0;
     for (const Modifier &modifier : modifiers) {

@@ -23,7 +23,7 @@ constexpr int controlKey = 4096;
 
 // The X11 key symbol of a Carbon key code (letters as their lower-case symbol, keypad keys as
 // their KP_ symbol); nothing for a code outside the table.
-std::optional<quint32> keysymForCarbonKey(int carbonKeyCode);
+std::optional<quint32> keysymForCarbonKey(qint64 carbonKeyCode);
 
 // The Carbon key code of an X11 key symbol; upper- and lower-case letters give the same code,
 // and the keypad's NumLock-off symbols give the keypad keys. Nothing for an unknown symbol.
@@ -31,7 +31,7 @@ std::optional<int> carbonKeyForKeysym(quint32 keysym);
 
 // The X11 modifier mask for Carbon modifier bits: command -> Mod4 (Super), shift -> Shift,
 // option -> Mod1 (Alt), control -> Control. Other Carbon bits are ignored.
-quint16 x11ModifiersForCarbon(int carbonModifiers);
+quint16 x11ModifiersForCarbon(qint64 carbonModifiers);
 
 // The Carbon modifier bits for an X11 modifier mask; bits other than Shift, Control, Mod1 and
 // Mod4 (locks, buttons, keyboard group) are ignored.

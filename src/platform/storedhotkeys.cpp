@@ -1,5 +1,6 @@
 #include "platform/storedhotkeys.h"
 
+#include "common/jsonreader.h"
 #include "platform/defaults.h"
 
 #include <QJsonDocument>
@@ -22,9 +23,11 @@ std::optional<KeyCombo> decode(const QString &text)
     const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
     const QJsonValue code = object.value(QStringLiteral("carbonKeyCode"));
     const QJsonValue modifiers = object.value(QStringLiteral("carbonModifiers"));
-    if (!code.isDouble() || !modifiers.isDouble())
+    const auto keyCode = JsonReader::toInteger(code);
+    const auto modifierBits = JsonReader::toInteger(modifiers);
+    if (!keyCode || !modifierBits)
         return std::nullopt;
-    return KeyCombo{code.toInt(), modifiers.toInt()};
+    return KeyCombo{*keyCode, *modifierBits};
 }
 
 } // namespace

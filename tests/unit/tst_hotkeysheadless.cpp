@@ -48,6 +48,17 @@ private Q_SLOTS:
         QVERIFY(!next->shortcut(name));
         QVERIFY(!HotKeyService::createDefault()->shortcut(other));
     }
+
+    // Numbers beyond 32 bits are kept as they are, across launches.
+    void keeps64BitNumbers()
+    {
+        TestHome home;
+        CapturingLog log;
+        const QString name = QStringLiteral("item-AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE");
+        const KeyCombo big{0x100000028LL, std::numeric_limits<qint64>::min()};
+        HotKeyService::createDefault()->setShortcut(big, name);
+        QCOMPARE(HotKeyService::createDefault()->shortcut(name), big);
+    }
 };
 
 QTEST_MAIN(TestHotKeysHeadless)

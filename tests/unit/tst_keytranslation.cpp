@@ -169,6 +169,16 @@ private Q_SLOTS:
             QCOMPARE(keysymForCarbonKey(code).has_value(), listed.contains(code));
     }
 
+    // Stored numbers are 64-bit: a code or mask beyond 32 bits is never cut down to one that
+    // names a key or a modifier.
+    void numbersBeyond32Bits()
+    {
+        QCOMPARE(keysymForCarbonKey(0x100000028LL), std::nullopt);
+        QCOMPARE(keysymForCarbonKey(-0xFFFFFFD8LL), std::nullopt); // -0xFFFFFFD8 is 0x28 in 32 bits
+        QCOMPARE(int(x11ModifiersForCarbon(0x100000000LL)), 0);
+        QCOMPARE(int(x11ModifiersForCarbon(0x100000000LL | control)), int(XCB_MOD_MASK_CONTROL));
+    }
+
     void otherKeysyms_data()
     {
         QTest::addColumn<quint32>("keysym");

@@ -63,6 +63,15 @@ private Q_SLOTS:
         QTest::newRow("shortcut without modifiers") << QByteArray(
             R"({"version":2,"groups":[],"items":[{"shortcut":{"carbonKeyCode":40}}]})")
                                                     << 0 << 0 << 0;
+        QTest::newRow("shortcut code beyond 64 bits") << QByteArray(
+            R"({"version":2,"groups":[],"items":[{"shortcut":{"carbonKeyCode":9223372036854775808,"carbonModifiers":0}}]})")
+                                                      << 0 << 0 << 0;
+        QTest::newRow("shortcut code with a fraction") << QByteArray(
+            R"({"version":2,"groups":[],"items":[{"shortcut":{"carbonKeyCode":40.5,"carbonModifiers":0}}]})")
+                                                       << 0 << 0 << 0;
+        QTest::newRow("shortcut numbers beyond 32 bits") << QByteArray(
+            R"({"version":2,"groups":[],"items":[{"shortcut":{"carbonKeyCode":4294967336,"carbonModifiers":-2147483649}}]})")
+                                                         << 2 << 0 << 1;
         QTest::newRow("shortcut code as text")
             << QByteArray(R"({"version":2,"groups":[],"items":[{"shortcut":
                {"carbonKeyCode":"40","carbonModifiers":256}}]})")
@@ -208,6 +217,35 @@ private Q_SLOTS:
         QVERIFY(contents);
         QCOMPARE(contents->groups, (QList<ItemGroup>{web, tools}));
         QCOMPARE(contents->items, (QList<LaunchItem>{site, shell, orphan}));
+    }
+
+    // The two numbers of a shortcut are read and written back exactly, over the whole 64-bit
+    // range.
+    void shortcutNumbersRoundTrip_data()
+    {
+        QTest::addColumn<qint64>("keyCode");
+        QTest::addColumn<qint64>("modifiers");
+        QTest::newRow("usual") << qint64(40) << qint64(6144);
+        QTest::newRow("just beyond 32 bits") << qint64(0x100000028LL) << qint64(-2147483649LL);
+        QTest::newRow("beyond doubles")
+            << qint64(9007199254740993LL) << qint64(-9007199254740993LL);
+        QTest::newRow("extremes") << std::numeric_limits<qint64>::max()
+                                  << std::numeric_limits<qint64>::min();
+    }
+
+    void shortcutNumbersRoundTrip()
+    {
+        QFETCH(qint64, keyCode);
+        QFETCH(qint64, modifiers);
+        const QByteArray text = "[{\"shortcut\":{\"carbonKeyCode\":" + QByteArray::number(keyCode)
+                                + ",\"carbonModifiers\":" + QByteArray::number(modifiers) + "}}]";
+        const auto contents = StoreFile::decode(text);
+        QVERIFY(contents);
+        QCOMPARE(contents->items.first().shortcut, (KeyCombo{keyCode, modifiers}));
+        const QByteArray written = StoreFile::encode({}, contents->items);
+        QVERIFY(written.contains("\"carbonKeyCode\" : " + QByteArray::number(keyCode) + ",\n"));
+        QVERIFY(written.contains("\"carbonModifiers\" : " + QByteArray::number(modifiers) + "\n"));
+        QCOMPARE(StoreFile::decode(written)->items, contents->items);
     }
 
     void writtenEntryHasNoNullsAndAllTenKeys()
