@@ -33,12 +33,12 @@ bool existsAt(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-// The folder of the scripts, made when missing. The temporary folder may be shared with other
-// users (/tmp), so the folder must be a real folder of this user that nobody else can write
-// into; otherwise another user could swap a script before the terminal runs it.
+// The folder of the scripts, made when missing. It is named for this user, but its parent may be
+// shared with other users (/tmp), so it must be a real folder of this user that nobody else can
+// write into; otherwise another user could swap a script before the terminal runs it.
 std::optional<QString> scriptFolder(QString *error)
 {
-    const QString folder = Defaults::temporaryPath() + QStringLiteral("/Zandrit");
+    const QString folder = Defaults::scriptFolderPath();
     const QString parent = QFileInfo(folder).absolutePath();
     if (!QDir().mkpath(parent)) {
         *error = QCoreApplication::translate("Zandrit", "Ordner kann nicht angelegt werden:\n%1")

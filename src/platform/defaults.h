@@ -24,6 +24,15 @@ QString scriptInterpreter();
 // The user's temporary folder ($TMPDIR, else /tmp).
 QString temporaryPath();
 
+// The user's runtime folder ($XDG_RUNTIME_DIR) when it is usable: set to an absolute path of a
+// folder that this user owns and nobody else may write into. Empty otherwise.
+QString runtimePath();
+
+// The folder of the command scripts, private to this user even where the temporary folder is
+// shared: "Zandrit" in the runtime folder when there is a usable one, else "Zandrit-<user id>"
+// in the temporary folder. Not made here.
+QString scriptFolderPath();
+
 // The folder where removable media are mounted for the user: /run/media/<user> or
 // /media/<user>, whichever exists first, else /mnt.
 QString volumesPath();

@@ -90,7 +90,8 @@ private Q_SLOTS:
         const QStringList args = StandInTerminal::argumentsOf(m_terminal.launches().first());
         QCOMPARE(args.size(), 2);
         QCOMPARE(args.first(), QStringLiteral("-e"));
-        QVERIFY2(args.last().startsWith(QDir::tempPath() + QStringLiteral("/Zandrit/"))
+        QVERIFY2(args.last().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")
+                                        + QStringLiteral("/Zandrit/"))
                      && args.last().endsWith(QStringLiteral(".command")),
                  qPrintable(args.last()));
         QVERIFY(TestHome::readFile(m_terminal.launches().first() + QStringLiteral("/script"))

@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTest>
+#include <unistd.h>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -24,6 +25,8 @@ constexpr int runTimeout = 20000;
 // The mode bits of owner, group and others, and the mode 0700 in them.
 const QFile::Permissions ownerGroupOther(0x7077);
 const QFile::Permissions ownerOnly(0x7000);
+// A user id that is not the test's own (nobody on Debian).
+constexpr uid_t otherUser = 65534;
 
 struct Fixture
 {
@@ -31,7 +34,7 @@ struct Fixture
     RecordingAlerts alerts;
     FakePrograms programs;
 
-    QString scriptFolder() const { return home.tempDir() + QStringLiteral("/Zandrit"); }
+    QString scriptFolder() const { return home.path() + QStringLiteral("/runtime/Zandrit"); }
     QStringList scripts() const
     {
         return QDir(scriptFolder()).entryList({QStringLiteral("*.command")}, QDir::Files);
@@ -231,6 +234,95 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f.programs.terminalRuns().size(), 1, runTimeout);
         QCOMPARE(QFileInfo(f.scriptFolder()).permissions() & ownerGroupOther, ownerOnly);
         QCOMPARE(f.alerts.shown, QStringList());
+    }
+
+    // Where the scripts go: the runtime folder when it is this user's own, else a folder named
+    // with the user id in the temporary folder.
+    void scriptFolderPerUser_data()
+    {
+        QTest::addColumn<QString>("runtime"); // "own", "unset", "relative", "shared", "foreign"
+        QTest::addColumn<bool>("inRuntime");
+        QTest::newRow("own runtime folder") << "own" << true;
+        QTest::newRow("no runtime folder") << "unset" << false;
+        QTest::newRow("relative runtime folder") << "relative" << false;
+        QTest::newRow("runtime folder others may write") << "shared" << false;
+        QTest::newRow("another user's runtime folder") << "foreign" << false;
+    }
+
+    void scriptFolderPerUser()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(bool, inRuntime);
+
+        Fixture f;
+        const QString runtimeFolder = f.home.path() + QStringLiteral("/runtime");
+        if (runtime == u"unset") {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else if (runtime == u"relative") {
+            qputenv("XDG_RUNTIME_DIR", "runtime");
+        } else if (runtime == u"shared") {
+            QFile::setPermissions(runtimeFolder, QFile::Permissions(0x7777));
+        } else if (runtime == u"foreign") {
+            if (::geteuid() != 0)
+                QSKIP("only root can give a folder to another user");
+            QCOMPARE(::chown(QFile::encodeName(runtimeFolder).constData(), otherUser, otherUser),
+                     0);
+        }
+        const QString terminal = f.programs.installTerminal(QStringLiteral("xterm"));
+
+        Launcher::run(terminalItem(terminal, QString(), QStringLiteral("true")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(f.programs.terminalRuns().size(), 1, runTimeout);
+        const QString expected = inRuntime ? runtimeFolder + QStringLiteral("/Zandrit")
+                                           : f.home.tempDir() + QStringLiteral("/Zandrit-")
+                                                 + QString::number(::getuid());
+        const QString script = f.programs.terminalRuns().constFirst().argv.constLast();
+        QCOMPARE(QFileInfo(script).absolutePath(), expected);
+        QCOMPARE(QFileInfo(expected).permissions() & ownerGroupOther, ownerOnly);
+        QCOMPARE(f.alerts.shown, QStringList());
+    }
+
+    // Another user of a shared temporary folder made "Zandrit" there first: entries still
+    // launch, from this user's own folder. The same user's own name taken by the other user
+    // is refused, as any folder that is not this user's.
+    void otherUsersFolderInSharedTemp_data()
+    {
+        QTest::addColumn<QString>("taken");
+        QTest::addColumn<bool>("launches");
+        QTest::newRow("the common name") << "Zandrit" << true;
+        QTest::newRow("this user's name") << "Zandrit-@UID@" << false;
+    }
+
+    void otherUsersFolderInSharedTemp()
+    {
+        QFETCH(QString, taken);
+        QFETCH(bool, launches);
+        if (::geteuid() != 0)
+            QSKIP("only root can make a folder for another user");
+
+        Fixture f;
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString folder =
+            f.home.tempDir() + QLatin1Char('/')
+            + taken.replace(QStringLiteral("@UID@"), QString::number(::getuid()));
+        QVERIFY(QDir().mkdir(folder, QFile::Permissions(0x7700)));
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), otherUser, otherUser), 0);
+        const QString terminal = f.programs.installTerminal(QStringLiteral("xterm"));
+
+        Launcher::run(terminalItem(terminal, QString(), QStringLiteral("touch ran")));
+
+        if (launches) {
+            QTRY_COMPARE_WITH_TIMEOUT(f.programs.terminalRuns().size(), 1, runTimeout);
+            QVERIFY(QFileInfo::exists(f.home.home() + QStringLiteral("/ran")));
+            QCOMPARE(f.alerts.shown, QStringList());
+        } else {
+            QCOMPARE(f.alerts.shown,
+                     QStringList{alertFor(QStringLiteral("Ordner kann nicht angelegt werden:\n")
+                                          + folder)});
+            QCoreApplication::processEvents();
+            QCOMPARE(f.programs.terminalRuns().size(), 0);
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
     }
 
     void twoLaunchesWriteTwoScripts()

@@ -274,8 +274,9 @@ private Q_SLOTS:
         QCOMPARE(f.alerts.shown.constFirst(),
                  QStringLiteral("„Tool“ konnte nicht gestartet werden|"
                                 "Programm nicht gefunden:\nzandrit-no-term"));
-        QCOMPARE(QDir(f.home.tempDir() + QStringLiteral("/Zandrit")).entryList(QDir::Files).size(),
-                 1);
+        QCOMPARE(
+            QDir(f.home.path() + QStringLiteral("/runtime/Zandrit")).entryList(QDir::Files).size(),
+            1);
     }
 };
 

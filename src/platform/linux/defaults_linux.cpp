@@ -3,11 +3,13 @@
 #include "platform/terminals.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Defaults {
@@ -42,6 +44,24 @@ QString scriptInterpreter()
 QString temporaryPath()
 {
     return QDir::tempPath();
+}
+
+QString runtimePath()
+{
+    const QByteArray path = qgetenv("XDG_RUNTIME_DIR");
+    struct stat info;
+    if (!path.startsWith('/') || ::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::getuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return {};
+    return QFile::decodeName(path);
+}
+
+QString scriptFolderPath()
+{
+    const QString runtime = runtimePath();
+    if (!runtime.isEmpty())
+        return runtime + QStringLiteral("/Zandrit");
+    return temporaryPath() + QStringLiteral("/Zandrit-") + QString::number(::getuid());
 }
 
 namespace {
