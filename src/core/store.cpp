@@ -1,6 +1,7 @@
 #include "core/store.h"
 
 #include "common/atomicfile.h"
+#include "common/safefile.h"
 #include "common/uuidtext.h"
 #include "core/gitmonitor.h"
 #include "core/iconcache.h"
@@ -10,8 +11,8 @@
 #include "platform/defaults.h"
 #include "platform/hotkeyservice.h"
 #include "platform/systemlog.h"
+#include "shared/widgetshared.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 Store::Store(const QString &filePath, QObject *parent)
     : QObject(parent)
     , m_filePath(filePath)
+    , m_disk(filePath)
 {
     load();
     registerShortcuts();
@@ -44,48 +46,24 @@ QString Store::shortcutName(const QUuid &id)
 
 void Store::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists())
-        return;
-    QByteArray text;
-    if (file.open(QIODevice::ReadOnly))
-        text = file.readAll();
-    if (file.error() == QFileDevice::NoError) {
-        if (auto contents = StoreFile::decode(text)) {
-            m_groups = std::move(contents->groups);
-            m_items = std::move(contents->items);
-            if (contents->layout == 1) {
-                // QFile::copy never replaces an existing file, which keeps an older backup.
-                QFile::copy(m_filePath, m_filePath + QStringLiteral(".v1.bak"));
-            }
-            return;
-        }
-    }
-    setAsideUnreadable();
-}
+    const QFileInfo file(m_filePath);
+    // Saves killed before their rename left their temporary files behind.
+    AtomicFile::removeLeftovers(file.absolutePath(), {file.fileName()});
+    if (const auto container = WidgetShared::containerURL())
+        AtomicFile::removeLeftovers(container->toLocalFile(), {WidgetShared::feedFileName});
 
-void Store::setAsideUnreadable()
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = m_filePath + QStringLiteral(".corrupt-") + stamp;
-    for (int attempt = 1; attempt <= 100; ++attempt) {
-        const QString target =
-            attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        if (QFileInfo::exists(target))
-            continue;
-        if (QFile::copy(m_filePath, target)) {
-            SystemLog::shared().write(
-                QStringLiteral("Zandrit: Gespeicherte Einträge nicht lesbar, Kopie: ") + target);
-            return;
-        }
-        break;
+    const std::optional<QByteArray> text = m_disk.read();
+    if (!text)
+        return;
+    if (auto contents = StoreFile::decode(*text)) {
+        m_groups = std::move(contents->groups);
+        m_items = std::move(contents->items);
+        // The file as read, byte for byte; an older copy is never replaced.
+        if (contents->layout == 1)
+            SafeFile::writeNew(m_filePath + QStringLiteral(".v1.bak"), *text);
+        return;
     }
-    // Without a copy the file is the only place the user's entries may still be recovered from.
-    m_saveBlocked = true;
-    SystemLog::shared().write(
-        QStringLiteral("Zandrit: Gespeicherte Einträge nicht lesbar und nicht kopierbar, "
-                       "die Datei bleibt unverändert: ")
-        + m_filePath);
+    m_disk.setAside(*text);
 }
 
 void Store::setItems(const QList<LaunchItem> &items)
@@ -203,13 +181,10 @@ void Store::persist()
 void Store::save()
 {
     QString error;
-    if (m_saveBlocked) {
-        error = QStringLiteral("unreadable store file kept unchanged: ") + m_filePath;
-    } else if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath())) {
+    if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
         error = QStringLiteral("cannot create folder ") + QFileInfo(m_filePath).absolutePath();
-    } else {
-        AtomicFile::write(m_filePath, StoreFile::encode(m_groups, m_items), &error);
-    }
+    else
+        m_disk.write(StoreFile::encode(m_groups, m_items), &error);
     if (!error.isEmpty())
         SystemLog::shared().write(QStringLiteral("Zandrit: Speichern fehlgeschlagen: ") + error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/launchitem.h"
+#include "core/storedisk.h"
 
 #include <QList>
 #include <QObject>
@@ -61,7 +62,6 @@ Q_SIGNALS:
 
 private:
     void load();
-    void setAsideUnreadable();
     void registerShortcuts();
     void persist();
     void save();
@@ -70,6 +70,6 @@ private:
     QList<LaunchItem> m_items;
     QList<ItemGroup> m_groups;
     QSet<QUuid> m_registered;
-    // Set when an unreadable store file could not be copied aside: it is then never replaced.
-    bool m_saveBlocked = false;
+    // Reads the file, keeps aside what cannot be loaded and replaces it only when it is unchanged.
+    StoreDisk m_disk;
 };

@@ -1,5 +1,6 @@
-// The store against real files in a temporary HOME: loading every kind of file, saving on every
-// change, groups, adding files, and hot keys following the entries.
+// The store against real files in a temporary HOME: loading every kind of file (special files
+// and texts that are not JSON included), saving on every change, failed saves, hand edits while
+// running, left-overs of killed saves, groups, adding files, and hot keys following the entries.
 
 #include "core/store.h"
 
@@ -7,14 +8,23 @@
 #include "core/storefile.h"
 #include "platform/storedhotkeys.h"
 #include "support/capturinglog.h"
+#include "support/feedcontainer.h"
 #include "support/recordingalerts.h"
 #include "support/recordingworkspace.h"
+#include "support/smalltmpfs.h"
 #include "support/testhome.h"
 #include "support/testhotkeys.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +104,21 @@ private Q_SLOTS:
         QTest::newRow("truncated")
             << QByteArray("{\"version\":2,\"groups\":[],\"it") << 0 << false << true;
         QTest::newRow("not UTF-8") << QByteArray("[{\"name\":\"\xff\xfe\"}]") << 0 << false << true;
+        // Texts that are not JSON, although a lenient parser reads them.
+        QTest::newRow("raw tab in a name")
+            << QByteArray("{\"version\":2,\"groups\":[],\"items\":[{\"name\":\"a\tb\"}]}") << 0
+            << false << true;
+        QTest::newRow("unknown escape")
+            << QByteArray(R"({"version":2,"groups":[],"items":[{"name":"\x41"}]})") << 0 << false
+            << true;
+        QTest::newRow("lone surrogate")
+            << QByteArray(R"([{"name":"\ud800"}])") << 0 << false << true;
+        QTest::newRow("number 1. in an unknown key")
+            << QByteArray(R"({"version":2,"groups":[],"items":[],"extra":1.})") << 0 << false
+            << true;
+        QTest::newRow("shortcut numbers beyond 32 bits") << QByteArray(
+            R"({"version":2,"groups":[],"items":[{"shortcut":{"carbonKeyCode":4294967296,"carbonModifiers":-9223372036854775808}}]})")
+                                                         << 1 << false << false;
     }
 
     void loadOutcome()
@@ -173,6 +198,299 @@ private Q_SLOTS:
         QVERIFY(f.log.lines.size() >= 2);
         QVERIFY(
             f.log.lines.last().startsWith(QStringLiteral("Zandrit: Speichern fehlgeschlagen: ")));
+    }
+
+    // The numbers of a shortcut are kept in 64 bits and written back as they were.
+    void bigShortcutNumbersSurvive()
+    {
+        Fixture f;
+        TestHome::writeFile(
+            f.storePath(),
+            R"({"version":2,"groups":[],"items":[{"shortcut":{"carbonKeyCode":4294967296,)"
+            R"("carbonModifiers":-9223372036854775808}},{"shortcut":{"carbonKeyCode":)"
+            R"(9223372036854775807,"carbonModifiers":6144}}]})");
+        Store store(f.storePath());
+        QCOMPARE(store.items().size(), 2);
+        QCOMPARE(store.items().at(0).shortcut,
+                 (KeyCombo{4294967296LL, std::numeric_limits<qint64>::min()}));
+        QCOMPARE(store.items().at(1).shortcut,
+                 (KeyCombo{std::numeric_limits<qint64>::max(), 6144}));
+        const QByteArray onDisk = TestHome::readFile(f.storePath());
+        QVERIFY(onDisk.contains("\"carbonKeyCode\" : 4294967296,"));
+        QVERIFY(onDisk.contains("\"carbonModifiers\" : -9223372036854775808\n"));
+        QVERIFY(onDisk.contains("\"carbonKeyCode\" : 9223372036854775807,"));
+        // The shortcut service keeps them too.
+        QCOMPARE(f.hotKeys.shortcut(Store::shortcutName(store.items().at(0).id)),
+                 store.items().at(0).shortcut);
+        QVERIFY(f.log.lines.isEmpty());
+    }
+
+    // Something at the store path that must not be read: it is moved aside unopened (a link
+    // itself, not what it leads to), and the store starts empty in a new file.
+    void specialFileAtStorePath_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link to a fifo") << "link to fifo";
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero";
+        QTest::newRow("character device") << "device";
+        QTest::newRow("file larger than the limit") << "large";
+        QTest::newRow("link to a file larger than the limit") << "link to large";
+    }
+
+    void specialFileAtStorePath()
+    {
+        QFETCH(QString, kind);
+        Fixture f;
+        QVERIFY(QDir().mkpath(f.folder()));
+        const QByteArray path = QFile::encodeName(f.storePath());
+        const QString elsewhere = f.home.path() + QStringLiteral("/elsewhere");
+        if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        } else if (kind == u"link to fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(elsewhere).constData(), 0600), 0);
+            QVERIFY(QFile::link(elsewhere, f.storePath()));
+        } else if (kind == u"link to /dev/zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), f.storePath()));
+        } else if (kind == u"device") {
+            if (::geteuid() != 0)
+                QSKIP("only root can make a device node");
+            QCOMPARE(::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 5)), 0);
+        } else {
+            const QString large = kind == u"large" ? f.storePath() : elsewhere;
+            QFile file(large);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("[") == 1);
+            QVERIFY(file.resize(StoreDisk::maxFileSize + 1)); // sparse: no disk space needed
+            file.close();
+            if (kind == u"link to large")
+                QVERIFY(QFile::link(elsewhere, f.storePath()));
+        }
+        struct stat before;
+        QCOMPARE(::lstat(path.constData(), &before), 0);
+
+        Store store(f.storePath());
+
+        QVERIFY(store.items().isEmpty());
+        QCOMPARE(TestHome::readFile(f.storePath()), emptyStore);
+        const QStringList aside =
+            QDir(f.folder())
+                .entryList({QStringLiteral("items.json.corrupt-*")}, QDir::Files | QDir::System);
+        QCOMPARE(aside.size(), 1);
+        struct stat after;
+        const QString asidePath = f.folder() + QLatin1Char('/') + aside.first();
+        QCOMPARE(::lstat(QFile::encodeName(asidePath).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino); // the very entry, renamed
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(f.log.lines.size(), 1);
+        QCOMPARE(f.log.lines.first(),
+                 QStringLiteral("Zandrit: Gespeicherte Einträge nicht lesbar (%1), "
+                                "beiseitegelegt: %2")
+                     .arg(kind.contains(QStringLiteral("large"))
+                              ? QStringLiteral("größer als 64 MiB")
+                              : QStringLiteral("keine gewöhnliche Datei"),
+                          asidePath));
+        // The next start reads the new file and sets nothing more aside.
+        Store next(f.storePath());
+        QCOMPARE(f.log.lines.size(), 1);
+    }
+
+    // The store file changed behind the store's back: the other version is kept aside before
+    // the next save replaces it, once; no merging.
+    void handEditIsKeptAside_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("unchanged") << "none" << false;
+        QTest::newRow("rewritten by an editor") << "rename" << true;
+        QTest::newRow("changed in place, same size") << "in place" << true;
+        QTest::newRow("deleted") << "delete" << false;
+        QTest::newRow("replaced by a fifo") << "fifo" << true;
+        QTest::newRow("only its mode changed") << "mode" << false;
+    }
+
+    void handEditIsKeptAside()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, keptAside);
+        Fixture f;
+        const LaunchItem first = fileItem(QStringLiteral("/etc/hosts"));
+        Store store(f.storePath());
+        store.setItems({first});
+        const QByteArray saved = TestHome::readFile(f.storePath());
+        QByteArray edited = saved;
+        edited.replace("\"hosts\"", "\"HOSTS\"");
+
+        if (change == u"rename") {
+            const QString swap = f.storePath() + QStringLiteral(".swp");
+            TestHome::writeFile(swap, edited);
+            QCOMPARE(::rename(QFile::encodeName(swap).constData(),
+                              QFile::encodeName(f.storePath()).constData()),
+                     0);
+        } else if (change == u"in place") {
+            const QDateTime modified = QFileInfo(f.storePath()).lastModified();
+            QFile file(f.storePath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(edited), edited.size());
+            // A person edits a while after the last save; the clock has moved on.
+            QVERIFY(file.setFileTime(modified.addSecs(2), QFileDevice::FileModificationTime));
+            file.close();
+        } else if (change == u"delete") {
+            QVERIFY(QFile::remove(f.storePath()));
+        } else if (change == u"fifo") {
+            QVERIFY(QFile::remove(f.storePath()));
+            QCOMPARE(::mkfifo(QFile::encodeName(f.storePath()).constData(), 0600), 0);
+        } else if (change == u"mode") {
+            QVERIFY(QFile::setPermissions(f.storePath(), QFile::ReadOwner | QFile::WriteOwner));
+        }
+
+        const LaunchItem second = fileItem(QStringLiteral("/etc/passwd"));
+        store.setItems({first, second});
+        store.setItems({first, second}); // a second save finds the file it wrote
+
+        QCOMPARE(TestHome::readFile(f.storePath()), StoreFile::encode({}, {first, second}));
+        const QStringList aside =
+            QDir(f.folder())
+                .entryList({QStringLiteral("items.json.corrupt-*")}, QDir::Files | QDir::System);
+        QCOMPARE(aside.size(), keptAside ? 1 : 0);
+        if (!keptAside) {
+            QCOMPARE(f.log.lines, QStringList());
+            return;
+        }
+        const QString asidePath = f.folder() + QLatin1Char('/') + aside.first();
+        QCOMPARE(f.log.lines.size(), 1);
+        if (change == u"fifo") {
+            QVERIFY(QFileInfo(asidePath).exists() && !QFileInfo(asidePath).isFile());
+            QCOMPARE(f.log.lines.first(),
+                     QStringLiteral("Zandrit: Gespeicherte Einträge von außen geändert "
+                                    "(keine gewöhnliche Datei), beiseitegelegt: ")
+                         + asidePath);
+        } else {
+            QCOMPARE(TestHome::readFile(asidePath), edited);
+            QCOMPARE(f.log.lines.first(),
+                     QStringLiteral("Zandrit: Gespeicherte Einträge von außen geändert, Kopie: ")
+                         + asidePath);
+        }
+    }
+
+    // A folder put where the file was: it can be neither copied nor replaced, so the save
+    // fails and says so, and the folder stays as it is.
+    void handReplacedByFolderBlocksTheSave()
+    {
+        Fixture f;
+        Store store(f.storePath());
+        QVERIFY(QFile::remove(f.storePath()));
+        QVERIFY(QDir().mkpath(f.storePath()));
+        TestHome::writeFile(f.storePath() + QStringLiteral("/keep"), "data");
+        store.setItems({fileItem(QStringLiteral("/etc/hosts"))});
+        QCOMPARE(TestHome::readFile(f.storePath() + QStringLiteral("/keep")), QByteArray("data"));
+        QCOMPARE(f.log.lines.size(), 1);
+        QVERIFY(
+            f.log.lines.last().startsWith(QStringLiteral("Zandrit: Speichern fehlgeschlagen: ")));
+    }
+
+    // A save that fails on the way (a file size limit anywhere, a full disk where a tmpfs can
+    // be mounted) keeps the last saved file whole, logs the failure, and the next start reads
+    // what was saved before.
+    void failedWriteKeepsTheSavedFile_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("file size limit") << false;
+        QTest::newRow("full disk") << true;
+    }
+
+    void failedWriteKeepsTheSavedFile()
+    {
+        QFETCH(bool, fullDisk);
+        Fixture f;
+        std::optional<SmallTmpfs> disk;
+        QString path = f.storePath();
+        if (fullDisk) {
+            disk.emplace(QStringLiteral("256k"));
+            if (!disk->mounted())
+                QSKIP("mounting a tmpfs needs root");
+            path = disk->path() + QStringLiteral("/Zandrit/items.json");
+        }
+        const LaunchItem first = fileItem(QStringLiteral("/etc/hosts"));
+        LaunchItem second = fileItem(QStringLiteral("/etc/passwd"));
+        second.command = QString(4000, QLatin1Char('x'));
+        const QByteArray saved = StoreFile::encode({}, {first});
+        {
+            Store store(path);
+            store.setItems({first});
+            QCOMPARE(TestHome::readFile(path), saved);
+            f.log.lines.clear();
+            std::optional<FileSizeLimit> limit;
+            if (fullDisk)
+                QVERIFY(disk->fill() > 0);
+            else
+                limit.emplace(saved.size() + 100);
+            store.setItems({first, second});
+            QCOMPARE(store.items().size(), 2); // memory keeps the change
+        }
+        QCOMPARE(TestHome::readFile(path), saved);
+        QVERIFY2(f.log.lines.contains(
+                     QStringLiteral("Zandrit: Speichern fehlgeschlagen: ")
+                     + QString::fromLocal8Bit(std::strerror(fullDisk ? ENOSPC : EFBIG))),
+                 qPrintable(f.log.lines.join(QLatin1Char('\n'))));
+        if (fullDisk)
+            QVERIFY(QFile::remove(disk->path() + QStringLiteral("/filler")));
+        Store restarted(path);
+        QCOMPARE(restarted.items(), QList<LaunchItem>{first});
+    }
+
+    // Temporary files of saves that were killed before their rename, beside the store file and
+    // the feed: the start removes them, and nothing else.
+    void leftoversAreRemovedAtStart()
+    {
+        Fixture f;
+        const QString container = FeedContainer::path();
+        const QStringList removed{f.folder() + QStringLiteral("/items.json.XjIsev"),
+                                  container + QStringLiteral("/widget-data.json.PoIuYt")};
+        const QStringList kept{f.folder() + QStringLiteral("/items.json.backup"),
+                               f.folder() + QStringLiteral("/notes.txt.AbCdEf"),
+                               f.folder() + QStringLiteral("/widget-data.json.AbCdEf"),
+                               container + QStringLiteral("/items.json.AbCdEf"),
+                               container + QStringLiteral("/collapsed-groups.txt.AbCdEf"),
+                               container + QStringLiteral("/widget-data.json.Before")};
+        for (const QString &file : removed + kept)
+            TestHome::writeFile(file, "{\"groups\"");
+        Store store(f.storePath());
+        for (const QString &file : removed)
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+        for (const QString &file : kept)
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    }
+
+    // A real save killed at its rename (strace stops the writer there) leaves a temporary file
+    // of our writer's own naming; the next start removes it and reads the old file.
+    void killedSaveIsCleanedAtNextStart()
+    {
+        Fixture f;
+        const LaunchItem item = fileItem(QStringLiteral("/etc/hosts"));
+        TestHome::writeFile(f.storePath(), StoreFile::encode({}, {item}));
+        QProcess writer;
+        writer.start(QStringLiteral("strace"),
+                     {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                      QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                      QStringLiteral("trace=rename,renameat,renameat2"), QStringLiteral("-e"),
+                      QStringLiteral("inject=rename,renameat,renameat2:signal=KILL"),
+                      QStringLiteral(ATOMIC_WRITER), f.storePath(), QStringLiteral("{}")});
+        if (!writer.waitForStarted(5000))
+            QSKIP("strace is not installed");
+        QVERIFY(writer.waitForFinished(20000));
+        const QStringList leftovers =
+            QDir(f.folder()).entryList({QStringLiteral("items.json.*")}, QDir::Files);
+        // strace ends itself with the signal that ended the writer.
+        if (writer.exitStatus() != QProcess::CrashExit || leftovers.size() != 1)
+            QSKIP("strace cannot stop a process here");
+        QCOMPARE(TestHome::readFile(f.folder() + QLatin1Char('/') + leftovers.first()),
+                 QByteArray("{}"));
+
+        Store store(f.storePath());
+        QCOMPARE(store.items(), QList<LaunchItem>{item});
+        QCOMPARE(QDir(f.folder()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("items.json")});
     }
 
     void everyAssignmentSaves()
