@@ -64,9 +64,10 @@ bool write(const QString &path, const QByteArray &data, QString *error)
         }
         done += written;
     }
-    // The commit syncs too but ignores the outcome; a write error that only the sync reports
-    // (EIO, or ENOSPC on file systems that allocate late) must keep the old file.
-    if (::fsync(file.handle()) != 0) {
+    // The commit syncs the data too but ignores the outcome; a write error that only the sync
+    // reports (EIO, or ENOSPC on file systems that allocate late) must keep the old file. The same
+    // call as the commit's, so the commit's own sync then finds nothing left to do.
+    if (::fdatasync(file.handle()) != 0) {
         const int code = errno;
         // EINVAL and ENOTSUP: the file system cannot sync, which is nothing to report.
         if (code != EINVAL && code != ENOTSUP && code != ENOSYS) {

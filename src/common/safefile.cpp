@@ -162,7 +162,7 @@ bool writeNew(const QString &to, const QByteArray &data, QString *error)
         }
         done += written;
     }
-    if (code == 0 && ::fsync(file.fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+    if (code == 0 && ::fdatasync(file.fd) != 0 && errno != EINVAL && errno != ENOTSUP)
         code = errno;
     if (code == 0)
         return true;

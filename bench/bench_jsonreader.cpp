@@ -1,0 +1,97 @@
+// Prints what the strict grammar check costs when a store of 1,000 entries (read at every start)
+// and a feed of 1,000 entries (read at every widget refresh) are parsed, beside the floor: the
+// same text parsed by QJsonDocument alone; and the previous reader (a UTF-8 decoding pass, then
+// QJsonDocument and the top-level value) beside the reader now (the grammar check, then the same).
+
+#include "common/jsonreader.h"
+#include "common/jsonsyntax.h"
+#include "core/storefile.h"
+#include "support/widgetcontainer.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QStringDecoder>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int rounds = 300;
+
+// The median time of each of `work`, measured in interleaved rounds so that a busy machine
+// weighs on all of them alike.
+template <std::size_t N>
+std::array<double, N> medianMs(const std::array<std::function<void()>, N> &work)
+{
+    std::array<std::vector<double>, N> times;
+    QElapsedTimer timer;
+    for (int round = 0; round <= rounds; ++round) {
+        for (std::size_t i = 0; i < N; ++i) {
+            timer.start();
+            work[i]();
+            if (round > 0) // the first round only warms up
+                times[i].push_back(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    std::array<double, N> medians;
+    for (std::size_t i = 0; i < N; ++i) {
+        std::nth_element(times[i].begin(), times[i].begin() + rounds / 2, times[i].end());
+        medians[i] = times[i][rounds / 2];
+    }
+    return medians;
+}
+
+void measure(const char *what, const QByteArray &text)
+{
+    const auto ms = medianMs<4>({
+        [&] { (void)JsonSyntax::check(text); },
+        [&] { (void)QJsonDocument::fromJson(text); },
+        [&] {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            (void)QString(decoder.decode(text));
+            const QJsonDocument document = QJsonDocument::fromJson(text);
+            (void)QJsonValue(document.isObject() ? QJsonValue(document.object())
+                                                 : QJsonValue(document.array()));
+        },
+        [&] { (void)JsonReader::parse(text); },
+    });
+    std::printf("%s (%lld bytes), median of %d interleaved rounds\n", what,
+                static_cast<long long>(text.size()), rounds);
+    std::printf("  grammar check alone:                             %7.3f ms\n", ms[0]);
+    std::printf("  floor: QJsonDocument::fromJson alone:            %7.3f ms\n", ms[1]);
+    std::printf("  previous reader (UTF-8 pass, QJsonDocument):     %7.3f ms\n", ms[2]);
+    std::printf("  reader now (grammar check, QJsonDocument):       %7.3f ms\n", ms[3]);
+}
+
+} // namespace
+
+int main()
+{
+    QList<ItemGroup> groups(10);
+    QList<LaunchItem> items;
+    for (int i = 0; i < 1000; ++i) {
+        LaunchItem item;
+        item.name = QStringLiteral("Eintrag %1 – Übersicht").arg(i);
+        item.command = QStringLiteral("cd /srv/project-%1 && make run").arg(i);
+        item.workingDirectory = QStringLiteral("~/dev/project-%1").arg(i);
+        item.groupID = groups.at(i % 10).id;
+        items.append(item);
+    }
+    measure("store file of 1000 entries, pretty", StoreFile::encode(groups, items));
+
+    WidgetData feed;
+    for (int g = 0; g < 10; ++g)
+        feed.groups.append(FeedBuilder::group(QStringLiteral("G%1").arg(g),
+                                              QStringLiteral("Gruppe %1").arg(g),
+                                              QStringLiteral("folder")));
+    feed.items = FeedBuilder::numberedItems(QStringLiteral("E"), 1000);
+    for (int i = 0; i < feed.items.size(); ++i) {
+        feed.items[i].groupID = QStringLiteral("G%1").arg(i % 10);
+        feed.items[i].subtitle = QStringLiteral("~/dev/project-%1").arg(i);
+    }
+    measure("widget feed of 1000 entries, compact", *feed.encode());
+    return 0;
+}
