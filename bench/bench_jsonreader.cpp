@@ -3,19 +3,17 @@
 // same text parsed by QJsonDocument alone; and the previous reader (a UTF-8 decoding pass, then
 // QJsonDocument and the top-level value) beside the reader now (the grammar check, then the same).
 
+#include "benchtiming.h"
 #include "common/jsonreader.h"
 #include "common/jsonsyntax.h"
 #include "core/storefile.h"
 #include "support/widgetcontainer.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QStringDecoder>
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
-#include <vector>
 
 namespace {
 
@@ -26,21 +24,17 @@ constexpr int rounds = 300;
 template <std::size_t N>
 std::array<double, N> medianMs(const std::array<std::function<void()>, N> &work)
 {
-    std::array<std::vector<double>, N> times;
-    QElapsedTimer timer;
+    std::array<QList<double>, N> times;
     for (int round = 0; round <= rounds; ++round) {
         for (std::size_t i = 0; i < N; ++i) {
-            timer.start();
-            work[i]();
+            const double ms = BenchTiming::ms(work[i]);
             if (round > 0) // the first round only warms up
-                times[i].push_back(timer.nsecsElapsed() / 1e6);
+                times[i].append(ms);
         }
     }
     std::array<double, N> medians;
-    for (std::size_t i = 0; i < N; ++i) {
-        std::nth_element(times[i].begin(), times[i].begin() + rounds / 2, times[i].end());
-        medians[i] = times[i][rounds / 2];
-    }
+    for (std::size_t i = 0; i < N; ++i)
+        medians[i] = BenchTiming::median(times[i]);
     return medians;
 }
 
