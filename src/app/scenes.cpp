@@ -33,20 +33,32 @@ Scenes::Scenes(Store &store, QObject *parent)
             "Zandrit: Kein Infobereich (System-Tray) verfügbar, Zandrit läuft ohne Menüsymbol "
             "weiter"));
     }
-    // Also without a tray: the icon then shows as soon as one appears. Shown before the menu is
-    // built (its requests go to the tray host at once), so that the host docks it meanwhile;
-    // nothing can open the menu before this constructor has returned to the event loop.
+    // Also without a tray: the icon then shows as soon as one appears. Its menu is built in the
+    // event loop's first turn, so that the tray host docks the icon meanwhile; a click that
+    // comes earlier builds it at once.
     m_trayIcon->show();
-
-    m_menuContent =
-        std::make_unique<MenuContent>(store, [this](const QString &id) { openWindow(id); });
-    m_menuContent->attachTo(*m_trayIcon);
+    QMetaObject::invokeMethod(
+        this, [this] { menuContent(); }, Qt::QueuedConnection);
     // A plain click opens the menu too, as the menu is the tray icon's only purpose.
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger)
-                    m_menuContent->menu()->popup(QCursor::pos());
+                const bool attached = m_menuContent != nullptr;
+                QMenu *menu = menuContent().menu();
+                // Without a menu yet, the tray had nothing to open on the context click either.
+                if (reason == QSystemTrayIcon::Trigger
+                    || (!attached && reason == QSystemTrayIcon::Context))
+                    menu->popup(QCursor::pos());
             });
+}
+
+MenuContent &Scenes::menuContent()
+{
+    if (!m_menuContent) {
+        m_menuContent =
+            std::make_unique<MenuContent>(m_store, [this](const QString &id) { openWindow(id); });
+        m_menuContent->attachTo(*m_trayIcon);
+    }
+    return *m_menuContent;
 }
 
 Scenes::~Scenes()

@@ -16,8 +16,9 @@ class Scenes : public QObject
 {
     Q_OBJECT
 public:
-    // Shows the tray icon with the menu; where no tray can be shown, logs that once and goes on
-    // without it (the icon then appears should a tray turn up later).
+    // Shows the tray icon; its menu follows in the event loop's next turn (or at the first
+    // click). Where no tray can be shown, logs that once and goes on without it (the icon then
+    // appears should a tray turn up later).
     explicit Scenes(Store &store, QObject *parent = nullptr);
     ~Scenes() override;
 
@@ -28,7 +29,8 @@ public:
     // The window with `id` while it is open; null otherwise.
     QWidget *window(const QString &id) const;
 
-    MenuContent &menuContent() const { return *m_menuContent; }
+    // The tray icon's menu, attached to it; built here when the event loop has not built it yet.
+    MenuContent &menuContent();
     QSystemTrayIcon &trayIcon() const { return *m_trayIcon; }
 
 private:

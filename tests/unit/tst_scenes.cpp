@@ -39,7 +39,8 @@ class TestScenes : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Without a tray the icon is still set up with its menu; one log line says so.
+    // Without a tray the icon is still set up, its menu attached in the event loop's next turn;
+    // one log line says so.
     void withoutTray()
     {
         Fixture f;
@@ -48,6 +49,9 @@ private Q_SLOTS:
         QCOMPARE(f.log.lines, QStringList{noTrayLine});
         QCOMPARE(scenes.trayIcon().toolTip(), QStringLiteral("Zandrit"));
         QVERIFY(!scenes.trayIcon().icon().isNull());
+        QVERIFY(!scenes.trayIcon().contextMenu());
+        QCoreApplication::processEvents();
+        QVERIFY(scenes.trayIcon().contextMenu());
         QCOMPARE(scenes.trayIcon().contextMenu(), scenes.menuContent().menu());
         // Nothing opens at start.
         QVERIFY(!scenes.window(QStringLiteral("editor")));
@@ -55,6 +59,33 @@ private Q_SLOTS:
         // Later changes do not log again.
         f.store.setItems({LaunchItem()});
         QCOMPARE(f.log.lines.size(), 1);
+    }
+
+    // A click on the tray icon before the event loop built the menu builds it at once and
+    // opens it, also where the click would open the context menu; later turns keep that menu.
+    void clickBeforeTheMenuIsBuilt_data()
+    {
+        QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+        QTest::newRow("click") << QSystemTrayIcon::Trigger;
+        QTest::newRow("context click") << QSystemTrayIcon::Context;
+    }
+
+    void clickBeforeTheMenuIsBuilt()
+    {
+        QFETCH(QSystemTrayIcon::ActivationReason, reason);
+        Fixture f;
+        f.store.setItems({LaunchItem()});
+        Scenes scenes(f.store);
+        QVERIFY(!scenes.trayIcon().contextMenu());
+        Q_EMIT scenes.trayIcon().activated(reason);
+        QMenu *menu = qobject_cast<QMenu *>(scenes.trayIcon().contextMenu());
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(!menu->actions().isEmpty());
+        menu->hide();
+        QCoreApplication::processEvents();
+        QCOMPARE(scenes.trayIcon().contextMenu(), menu);
+        QCOMPARE(scenes.menuContent().menu(), menu);
     }
 
     void openWindow_data()

@@ -1,7 +1,7 @@
 // The order of the start as the composition root makes it, on the offscreen platform: the store
-// loads and saves, the tray icon is set up with its menu, and the widget feed of that moment is
-// written in the event loop's first turn, before anything queued after the construction (the
-// start-up sequence is queued so).
+// loads and saves and the tray icon is set up; the tray menu is built and the widget feed of
+// that moment is written in the event loop's first turn, before anything queued
+// after the construction (the start-up sequence is queued so).
 
 #include "app/zandritapp.h"
 
@@ -15,12 +15,27 @@
 #include "support/testhome.h"
 #include "support/testhotkeys.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QTest>
+
+namespace {
+
+// The menus the application has made (the tray menu is its only one at start).
+int trayMenus()
+{
+    int count = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        count += qobject_cast<QMenu *>(widget) != nullptr;
+    return count;
+}
+
+} // namespace
 
 class TestStartOrder : public QObject
 {
@@ -49,7 +64,8 @@ private Q_SLOTS:
 
         ZandritApp zandrit;
 
-        // Loaded, hot keys bound, saved, the tray icon set up (there is no tray here); no feed.
+        // Loaded, hot keys bound, saved, the tray icon set up (there is no tray here); no menu
+        // yet (it reads the login item's state when it is built), no feed.
         QCOMPARE(Store::shared().items().size(), 2);
         QCOMPARE(hotKeys.shortcut(Store::shortcutName(second.id)), second.shortcut);
         QVERIFY(QFileInfo::exists(Store::defaultFilePath() + QStringLiteral(".v1.bak")));
@@ -59,6 +75,8 @@ private Q_SLOTS:
                                                   "weiter")));
         QVERIFY(!QFileInfo::exists(FeedContainer::feedPath()));
         QCOMPARE(center.kinds, QStringList());
+        QCOMPARE(trayMenus(), 0);
+        QCOMPARE(login.calls, QStringList());
 
         bool feedAtLaterCall = false;
         QMetaObject::invokeMethod(
@@ -66,6 +84,8 @@ private Q_SLOTS:
             Qt::QueuedConnection);
         QCoreApplication::processEvents();
         QVERIFY(feedAtLaterCall);
+        QCOMPARE(trayMenus(), 1);
+        QCOMPARE(login.calls, QStringList{QStringLiteral("isEnabled")});
         QCOMPARE(FeedContainer::feedNames(),
                  QStringList({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
         QCOMPARE(FeedContainer::iconNames().size(), 2);
