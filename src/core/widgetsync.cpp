@@ -19,7 +19,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace WidgetSync {
@@ -89,31 +97,159 @@ std::optional<QByteArray> iconPng(const LaunchItem &item, QSet<qint64> &used)
     return png;
 }
 
-// Whether the regular file `info` (not a link) holds exactly `data`.
-bool holds(const QFileInfo &info, const QByteArray &data)
+// What stands at a name, as lstat() sees it (a link is not followed). Equal stamps of a regular
+// file mean the same file with the same bytes, unless it was written again within the
+// file system's time granularity; see SeenIcons.
+struct FileStamp
 {
-    if (info.isSymLink() || !info.isFile() || info.size() != data.size())
-        return false;
-    QFile file(info.filePath());
+    bool exists = false;
+    bool regular = false;
+    bool link = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp &other) const
+    {
+        return exists == other.exists && regular == other.regular && link == other.link
+               && device == other.device && inode == other.inode && size == other.size
+               && modified.tv_sec == other.modified.tv_sec
+               && modified.tv_nsec == other.modified.tv_nsec
+               && changed.tv_sec == other.changed.tv_sec
+               && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true,        S_ISREG(info.st_mode), S_ISLNK(info.st_mode), info.st_dev,
+            info.st_ino, info.st_size,          info.st_mtim,          info.st_ctim};
+}
+
+std::chrono::nanoseconds &settleTime()
+{
+    static std::chrono::nanoseconds time = std::chrono::seconds(1);
+    return time;
+}
+
+// Whether the file was last changed more than the settle time (a second) before now. A later
+// write into such a file cannot leave its change time as it was, whatever the granularity of
+// the file system's clock; one changed just now could be written again within the same tick
+// unseen.
+bool settled(const FileStamp &stamp)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const auto since = [](const timespec &time) {
+        return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+    };
+    return since(stamp.changed) + settleTime() < since(now);
+}
+
+// The icon files whose bytes this process has read or compared, by name in the icons folder,
+// with the stamp they had then, so that a later call takes the bytes as still there while the
+// stamp is the same, without reading them. Only settled files are kept; the whole record is
+// dropped when the icons folder is another one, and bounded to the names of the last call.
+struct SeenIcon
+{
+    QByteArray png;
+    FileStamp stamp;
+};
+
+struct SeenIcons
+{
+    QString folder;
+    QHash<QString, SeenIcon> byName;
+};
+
+SeenIcons &seenIcons()
+{
+    static SeenIcons seen;
+    return seen;
+}
+
+// Whether the regular file at `path` holds exactly `data`, read once.
+bool fileHolds(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     QByteArray bytes(data.size(), Qt::Uninitialized);
     return file.read(bytes.data(), bytes.size()) == data.size() && bytes == data;
 }
 
-// Puts `data` at `path` unless it is there already. Whatever stands at the name is replaced
-// atomically; a link is removed first, so that its target is never written.
-bool writeIcon(const QString &path, const QByteArray &data, QString *error)
+// Replaces the file at `path` with `data` in one step, as AtomicFile::write() does (a temporary
+// file beside it, renamed over it; readers see the old or the new bytes), but without waiting for
+// the disk: an icon is made again from the entries at every call and compared with what is on
+// disk, so one lost in a crash is put back by the next call. A sync per icon would cost a store
+// of many entries minutes. On failure the old file stays and no temporary file is left.
+bool replaceIcon(const QString &path, const QByteArray &data, QString *error)
 {
-    const QFileInfo info(path);
-    if (holds(info, data))
-        return true;
+    const auto failed = [error](int code) {
+        *error = QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    };
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temporary;
+    int fd = -1;
+    // A stranger in the folder may hold a name; one of ours left by a kill is pruned later.
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return failed(errno);
+    }
+    if (fd < 0)
+        return failed(EEXIST);
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t written = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int code = written < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(temporary.constData());
+            return failed(code);
+        }
+        done += written;
+    }
+    if (::close(fd) != 0 || ::rename(temporary.constData(), target.constData()) != 0) {
+        const int code = errno;
+        ::unlink(temporary.constData());
+        return failed(code);
+    }
+    return true;
+}
+
+// Puts `data` at `path`, the file `name` of the icons folder, unless it is there already.
+// Whatever stands at the name is replaced atomically; a link is removed first, so that its
+// target is never written.
+bool writeIcon(const QString &path, const QString &name, const QByteArray &data, QString *error)
+{
+    const FileStamp stamp = stampOf(path);
+    QHash<QString, SeenIcon> &seen = seenIcons().byName;
+    if (stamp.regular) {
+        const auto known = seen.constFind(name);
+        if (known != seen.cend() && known->stamp == stamp && known->png == data)
+            return true;
+        if (stamp.size == data.size() && fileHolds(path, data)) {
+            if (settled(stamp))
+                seen.insert(name, {data, stamp});
+            return true;
+        }
+    }
+    seen.remove(name);
     QFile link(path);
-    if (info.isSymLink() && !link.remove()) {
+    if (stamp.link && !link.remove()) {
         *error = link.errorString();
         return false;
     }
-    return AtomicFile::write(path, data, error);
+    return replaceIcon(path, data, error);
 }
 
 // Makes `folder` a real folder: a link at its name (to a folder or anything else, or to
@@ -258,10 +394,14 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
     QSet<QString> iconNames;
     iconNames.reserve(items.size());
     QSet<qint64> usedIcons;
+    SeenIcons &seen = seenIcons();
+    if (seen.folder != iconsFolder)
+        seen = {iconsFolder, {}};
     for (const LaunchItem &item : items) {
         const WidgetItem feed = feedItem(item);
         data.items.append(feed);
-        iconNames.insert(feed.id + QLatin1String(".png"));
+        const QString name = feed.id + QLatin1String(".png");
+        iconNames.insert(name);
 
         const auto png = iconPng(item, usedIcons);
         if (!png)
@@ -269,12 +409,13 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
         const auto path = WidgetShared::iconPath(*container, feed.id);
         if (!path)
             continue;
-        if (!writeIcon(*path, *png, &error)) {
+        if (!writeIcon(*path, name, *png, &error)) {
             fail(*path + QLatin1String(": ") + error);
             return;
         }
     }
     pngCache().removeIf([&](const auto &entry) { return !usedIcons.contains(entry.key()); });
+    seen.byName.removeIf([&](const auto &entry) { return !iconNames.contains(entry.key()); });
     prune(iconsFolder, iconNames);
 
     for (const ItemGroup &group : groups)
@@ -297,9 +438,19 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
     WidgetCenter::shared().reloadTimelines(WidgetHostBus::widgetKind);
 }
 
+void setSettleTime(std::chrono::milliseconds time)
+{
+    settleTime() = time;
+}
+
 qsizetype cachedPngCount()
 {
     return pngCache().size();
+}
+
+qsizetype knownIconFileCount()
+{
+    return seenIcons().byName.size();
 }
 
 QString subtitle(const LaunchItem &item)

@@ -5,10 +5,11 @@
 
 #include <QList>
 #include <QString>
+#include <chrono>
 
 // Writes the widget feed and the entry icons into the shared container. The only writer of the
-// feed. Between calls it keeps only the encoded PNG of each icon the last call's entries use.
-// Main thread.
+// feed. Between calls it keeps only the encoded PNG of each icon the last call's entries use, and
+// what it found in their icon files. Main thread.
 namespace WidgetSync {
 
 // Writes the feed from the two lists (store order): one 128 × 128 PNG per entry in "icons/"
@@ -45,8 +46,15 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
 // name of the folder the path lies in.
 QString subtitle(const LaunchItem &item);
 
+// How long after its last change an icon file must have stood before its bytes, once compared,
+// are taken as still there while lstat() shows the same file unchanged (a second unless set).
+void setSettleTime(std::chrono::milliseconds time);
+
 // How many encoded icons are kept between calls.
 qsizetype cachedPngCount();
+
+// How many icon files are taken as known between calls (see setSettleTime()).
+qsizetype knownIconFileCount();
 
 } // namespace detail
 

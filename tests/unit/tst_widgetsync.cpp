@@ -341,6 +341,54 @@ private Q_SLOTS:
         QCOMPARE(f.log.lines, QStringList());
     }
 
+    void iconChangedInPlaceIsRewritten_data()
+    {
+        QTest::addColumn<bool>("settled");
+        // Compared after it had stood a while: later calls take it as known while lstat() shows
+        // the same file unchanged.
+        QTest::newRow("known file") << true;
+        // Compared right after it was written: a write in the same tick of the file system's
+        // clock could leave its times as they were, so it is compared again.
+        QTest::newRow("fresh file") << false;
+    }
+
+    // Another writer puts other bytes of the same length into an icon file in place: the next
+    // call puts the entry's icon back.
+    void iconChangedInPlaceIsRewritten()
+    {
+        QFETCH(bool, settled);
+        Fixture f;
+        struct Settle
+        {
+            explicit Settle(std::chrono::milliseconds time)
+            {
+                WidgetSync::detail::setSettleTime(time);
+            }
+            ~Settle() { WidgetSync::detail::setSettleTime(std::chrono::seconds(1)); }
+        } settle(settled ? std::chrono::milliseconds(50) : std::chrono::milliseconds(60000));
+        const LaunchItem item = SampleEntries::make(LaunchKind::Application, QStringLiteral("A"));
+        const QString path = FeedContainer::iconPath(upper(item.id));
+        WidgetSync::sync({}, {item});
+        const QByteArray png = TestHome::readFile(path);
+        QVERIFY(!png.isEmpty());
+        if (settled)
+            QTest::qWait(100);
+        WidgetSync::sync({}, {item});
+        QCOMPARE(WidgetSync::detail::knownIconFileCount(), settled ? 1 : 0);
+
+        QByteArray other = png;
+        other[other.size() / 2] = char(other.at(other.size() / 2) ^ 0x5a);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(other), other.size());
+        }
+        QCOMPARE(TestHome::readFile(path), other);
+        WidgetSync::sync({}, {item});
+        QCOMPARE(TestHome::readFile(path), png);
+        QCOMPARE(f.log.lines, QStringList());
+    }
+
     // The encoded icons kept between calls are those of the last call's entries.
     void keptIconsFollowTheEntries()
     {
