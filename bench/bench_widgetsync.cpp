@@ -1,12 +1,16 @@
 // Prints the time of one widget feed write (WidgetSync::sync) for 200 and 1,000 entries, each
 // beside its floors measured in the same rounds:
-//   - after a one-character name change (the icons on disk are current, the process has drawn
-//     and encoded them before): the sync the editor causes at every keystroke;
-//   - into an icons folder emptied before each round (every icon written, as at the very first
+//   - after a one-character name change, the icons on disk current and known to this process
+//     from an earlier call (their files changed more than a second before): the sync the editor
+//     causes at every keystroke;
+//   - the same, but the first call after every icon file was written anew (each is read back
+//     once and compared, as after the start's first write);
+//   - into an icons folder emptied before the call (every icon written, as at the very first
 //     start);
 //   - floors: the feed document alone, already encoded, written atomically (what a sync must
 //     write whatever it keeps); every file of the container (icons and document, the same
-//     bytes) written plainly, without encoding and without an atomic replace;
+//     bytes) written plainly into a folder beside it, without encoding and without an atomic
+//     replace;
 //   - parts of the sync: the feed document encoded; every icon file read back (what comparing
 //     them with the encoded icons costs).
 
@@ -23,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -76,11 +81,12 @@ int main(int argc, char *argv[])
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
 
     std::printf("one WidgetSync::sync, median of %d interleaved rounds (ms)\n", rounds);
-    std::printf("%7s | %11s %11s | %11s %11s | %11s %11s | %7s %9s\n", "", "sync after",
-                "sync into", "floor: feed", "floor: all", "part: feed", "part: icons", "", "");
-    std::printf("%7s | %11s %11s | %11s %11s | %11s %11s | %7s %9s\n", "entries", "rename",
-                "empty icons", "doc atomic", "files plain", "doc encoded", "read back", "files",
-                "bytes");
+    std::printf("%7s | %11s %11s %11s | %11s %11s | %11s %11s | %7s %9s\n", "", "sync after",
+                "1st after", "sync into", "floor: feed", "floor: all", "part: feed", "part: icons",
+                "", "");
+    std::printf("%7s | %11s %11s %11s | %11s %11s | %11s %11s | %7s %9s\n", "entries", "rename",
+                "icons made", "empty icons", "doc atomic", "files plain", "doc encoded",
+                "read back", "files", "bytes");
     for (const int count : {200, 1000}) {
         QList<LaunchItem> items = entries(count, home.home());
         WidgetSync::sync({}, items);
@@ -90,21 +96,27 @@ int main(int argc, char *argv[])
         }
 
         // One sample of each per round, so that a change in the machine's load hits all alike.
-        QList<double> rename, empty, feedFloor, plainFloor, encode, readBack;
+        QList<double> rename, firstAfterWrite, empty, feedFloor, plainFloor, encode, readBack;
         qint64 bytes = 0;
         qsizetype files = 0;
+        const QString floorFolder = home.path() + QStringLiteral("/floor");
+        QDir().mkpath(floorFolder + QStringLiteral("/icons"));
         for (int round = 0; round < rounds; ++round) {
-            items[count / 2].name += QLatin1Char('x');
-            rename.append(BenchTiming::ms([&] { WidgetSync::sync({}, items); }));
-
             emptyIconsFolder();
             empty.append(BenchTiming::ms([&] { WidgetSync::sync({}, items); }));
+
+            // The icon files are taken as known once they changed more than a second before.
+            QThread::msleep(1100);
+            items[count / 2].name += QLatin1Char('x');
+            firstAfterWrite.append(BenchTiming::ms([&] { WidgetSync::sync({}, items); }));
+            items[count / 2].name += QLatin1Char('x');
+            rename.append(BenchTiming::ms([&] { WidgetSync::sync({}, items); }));
 
             // The same files with the same bytes, already encoded.
             QList<std::pair<QString, QByteArray>> icons;
             for (const QString &name : FeedContainer::iconNames()) {
                 const QString path = FeedContainer::iconsFolder() + QLatin1Char('/') + name;
-                icons.append({path, TestHome::readFile(path)});
+                icons.append({name, TestHome::readFile(path)});
             }
             const QByteArray feed = FeedContainer::feedBytes();
             files = icons.size() + 1;
@@ -116,11 +128,11 @@ int main(int argc, char *argv[])
                 BenchTiming::ms([&] { AtomicFile::write(FeedContainer::feedPath(), feed); }));
             plainFloor.append(BenchTiming::ms([&] {
                 for (const auto &file : std::as_const(icons)) {
-                    QFile out(file.first);
+                    QFile out(floorFolder + QStringLiteral("/icons/") + file.first);
                     out.open(QIODevice::WriteOnly | QIODevice::Truncate);
                     out.write(file.second);
                 }
-                QFile out(FeedContainer::feedPath());
+                QFile out(floorFolder + QStringLiteral("/widget-data.json"));
                 out.open(QIODevice::WriteOnly | QIODevice::Truncate);
                 out.write(feed);
             }));
@@ -128,14 +140,16 @@ int main(int argc, char *argv[])
             encode.append(BenchTiming::ms([&] { (void)data->encode(); }));
             readBack.append(BenchTiming::ms([&] {
                 for (const auto &file : std::as_const(icons))
-                    (void)TestHome::readFile(file.first);
+                    (void)TestHome::readFile(FeedContainer::iconsFolder() + QLatin1Char('/')
+                                             + file.first);
             }));
         }
-        std::printf("%7d | %11.2f %11.2f | %11.2f %11.2f | %11.2f %11.2f | %7lld %9lld\n", count,
-                    BenchTiming::median(rename), BenchTiming::median(empty),
-                    BenchTiming::median(feedFloor), BenchTiming::median(plainFloor),
-                    BenchTiming::median(encode), BenchTiming::median(readBack),
-                    static_cast<long long>(files), static_cast<long long>(bytes));
+        std::printf("%7d | %11.2f %11.2f %11.2f | %11.2f %11.2f | %11.2f %11.2f | %7lld %9lld\n",
+                    count, BenchTiming::median(rename), BenchTiming::median(firstAfterWrite),
+                    BenchTiming::median(empty), BenchTiming::median(feedFloor),
+                    BenchTiming::median(plainFloor), BenchTiming::median(encode),
+                    BenchTiming::median(readBack), static_cast<long long>(files),
+                    static_cast<long long>(bytes));
     }
     return 0;
 }
