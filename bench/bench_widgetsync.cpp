@@ -9,8 +9,8 @@
 //     start);
 //   - floors: the feed document alone, already encoded, written atomically (what a sync must
 //     write whatever it keeps); every file of the container (icons and document, the same
-//     bytes) written plainly into a folder beside it, without encoding and without an atomic
-//     replace;
+//     bytes) written plainly as new files into an empty folder beside it, without encoding and
+//     without an atomic replace;
 //   - parts of the sync: the feed document encoded; every icon file read back (what comparing
 //     them with the encoded icons costs).
 
@@ -100,7 +100,6 @@ int main(int argc, char *argv[])
         qint64 bytes = 0;
         qsizetype files = 0;
         const QString floorFolder = home.path() + QStringLiteral("/floor");
-        QDir().mkpath(floorFolder + QStringLiteral("/icons"));
         for (int round = 0; round < rounds; ++round) {
             emptyIconsFolder();
             empty.append(BenchTiming::ms([&] { WidgetSync::sync({}, items); }));
@@ -126,6 +125,9 @@ int main(int argc, char *argv[])
 
             feedFloor.append(
                 BenchTiming::ms([&] { AtomicFile::write(FeedContainer::feedPath(), feed); }));
+            // New files: rewriting a file in place makes ext4 flush it at once (auto_da_alloc).
+            QDir(floorFolder).removeRecursively();
+            QDir().mkpath(floorFolder + QStringLiteral("/icons"));
             plainFloor.append(BenchTiming::ms([&] {
                 for (const auto &file : std::as_const(icons)) {
                     QFile out(floorFolder + QStringLiteral("/icons/") + file.first);
