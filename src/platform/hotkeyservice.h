@@ -14,6 +14,15 @@
 class HotKeyService
 {
 public:
+    // Whether the hot key of a name works.
+    enum class State {
+        None,        // no shortcut is stored under the name
+        Active,      // the combination works system-wide
+        Taken,       // another program holds the combination: stored, but not active
+        Failed,      // stored, but not active for another reason (e.g. no such key here)
+        Unsupported, // stored; this desktop gives no system-wide keys to applications
+    };
+
     virtual ~HotKeyService() = default;
 
     // The shortcut stored for `name`, or nothing.
@@ -22,6 +31,9 @@ public:
     // Stores `combo` under `name` and makes its hot key active with that combination; nothing
     // removes the stored value and deactivates the hot key.
     virtual void setShortcut(const std::optional<KeyCombo> &combo, const QString &name) = 0;
+
+    // Whether the hot key of `name` works, as of the last store or start.
+    virtual State state(const QString &name) const = 0;
 
     // For each name removes the stored value and deactivates its hot key.
     virtual void reset(const QStringList &names) = 0;

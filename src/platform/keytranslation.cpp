@@ -269,4 +269,19 @@ std::optional<KeyCombo> keyComboForQtKey(int key, Qt::KeyboardModifiers qtModifi
     return KeyCombo{*code, bits};
 }
 
+std::optional<QKeyCombination> qtKeyForKeyCombo(const KeyCombo &combo)
+{
+    for (const Key &entry : keys) {
+        if (entry.carbon != combo.carbonKeyCode)
+            continue;
+        Qt::KeyboardModifiers qtModifiers = entry.keypad ? Qt::KeypadModifier : Qt::NoModifier;
+        for (const Modifier &modifier : modifiers) {
+            if (combo.carbonModifiers & modifier.carbon)
+                qtModifiers |= modifier.qt;
+        }
+        return QKeyCombination(qtModifiers, Qt::Key(entry.qt));
+    }
+    return std::nullopt;
+}
+
 } // namespace KeyTranslation

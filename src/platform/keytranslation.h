@@ -2,6 +2,7 @@
 
 #include "platform/keycombo.h"
 
+#include <QKeyCombination>
 #include <QtCore/qnamespace.h>
 #include <QtGlobal>
 #include <optional>
@@ -43,5 +44,10 @@ int carbonModifiersForX11(quint16 x11Modifiers);
 // the NumLock-off navigation keys give keypad keys. Nothing for a modifier key alone or a key
 // outside the table.
 std::optional<KeyCombo> keyComboForQtKey(int key, Qt::KeyboardModifiers modifiers);
+
+// The Qt key and modifiers of a stored shortcut, the reverse of keyComboForQtKey (keypad keys
+// with Qt::KeypadModifier), for showing it the way the desktop writes shortcuts. Nothing for a
+// key code outside the table.
+std::optional<QKeyCombination> qtKeyForKeyCombo(const KeyCombo &combo);
 
 } // namespace KeyTranslation

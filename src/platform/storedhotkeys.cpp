@@ -58,6 +58,11 @@ void StoredHotKeys::setShortcut(const std::optional<KeyCombo> &combo, const QStr
     apply(name, combo);
 }
 
+HotKeyService::State StoredHotKeys::state(const QString &name) const
+{
+    return shortcut(name) ? State::Unsupported : State::None;
+}
+
 void StoredHotKeys::reset(const QStringList &names)
 {
     for (const QString &name : names)

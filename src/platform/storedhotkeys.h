@@ -20,6 +20,8 @@ public:
 
     std::optional<KeyCombo> shortcut(const QString &name) const override;
     void setShortcut(const std::optional<KeyCombo> &combo, const QString &name) override;
+    // Unsupported for every stored name: this class activates nothing.
+    State state(const QString &name) const override;
     void reset(const QStringList &names) override;
     void onKeyUp(const QString &name, std::function<void()> handler) override;
 

@@ -234,6 +234,7 @@ private Q_SLOTS:
                              + QStringLiteral(" ist bereits von einem anderen Programm belegt")});
         QCOMPARE(service->shortcut(nameK), ctrlAltJ);
         QVERIFY(!service->isActive(nameK));
+        QCOMPARE(service->state(nameK), HotKeyService::State::Taken);
 
         // The lock states the server did grant were given back at once.
         Holder numLock;
@@ -246,8 +247,10 @@ private Q_SLOTS:
         service->setShortcut(ctrlAltK, QStringLiteral("item-k"));
         xdotool(QStringLiteral("key ctrl+alt+j ctrl+alt+k"));
         QTRY_COMPARE(fired, 1);
+        QCOMPARE(service->state(QStringLiteral("item-k")), HotKeyService::State::Active);
         service->reset({nameK});
         QVERIFY(!service->shortcut(nameK));
+        QCOMPARE(service->state(nameK), HotKeyService::State::None);
         QCOMPARE(f.log.lines.size(), 1);
     }
 
@@ -261,6 +264,7 @@ private Q_SLOTS:
                              + QStringLiteral(" hat keine Taste auf dieser Tastatur")});
         QCOMPARE(service->shortcut(nameK), (KeyCombo{0x0A, 256}));
         QVERIFY(!service->isActive(nameK));
+        QCOMPARE(service->state(nameK), HotKeyService::State::Failed);
     }
 
     // Events as the server may send them, fed to the filter directly. Each step is

@@ -33,6 +33,7 @@ private Q_SLOTS:
             service->setShortcut(KeyCombo{0x31, 4096}, other);
             QCOMPARE(service->shortcut(name), (KeyCombo{0x28, 6144}));
             QCOMPARE(service->shortcut(other), (KeyCombo{0x31, 4096}));
+            QCOMPARE(service->state(name), HotKeyService::State::Unsupported);
             QCoreApplication::processEvents();
             QCOMPARE(fired, 0);
             QCOMPARE(log.lines, QStringList{line});
@@ -46,6 +47,7 @@ private Q_SLOTS:
         next->reset({name});
         next->setShortcut(std::nullopt, other);
         QVERIFY(!next->shortcut(name));
+        QCOMPARE(next->state(name), HotKeyService::State::None);
         QVERIFY(!HotKeyService::createDefault()->shortcut(other));
     }
 

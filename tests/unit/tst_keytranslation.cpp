@@ -4,6 +4,7 @@
 
 #include "platform/keytranslation.h"
 
+#include <QKeySequence>
 #include <QSet>
 #include <QTest>
 #include <X11/keysym.h>
@@ -157,6 +158,34 @@ private Q_SLOTS:
         QCOMPARE(carbonKeyForKeysym(keysym), std::optional<int>(carbon));
         const Qt::KeyboardModifiers modifiers = keypad ? Qt::KeypadModifier : Qt::NoModifier;
         QCOMPARE(keyComboForQtKey(qtKey, modifiers), std::optional<KeyCombo>(KeyCombo{carbon, 0}));
+        // And back, with the modifiers, for showing a stored shortcut.
+        QCOMPARE(qtKeyForKeyCombo(KeyCombo{carbon, control + option}),
+                 std::optional<QKeyCombination>(QKeyCombination(
+                     modifiers | Qt::ControlModifier | Qt::AltModifier, Qt::Key(qtKey))));
+    }
+
+    // A stored shortcut as the desktop writes it.
+    void shownAsTheDesktopWritesIt_data()
+    {
+        QTest::addColumn<int>("carbon");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Ctrl+Alt+K") << 0x28 << control + option << QStringLiteral("Ctrl+Alt+K");
+        QTest::newRow("all four") << 0x60 << command + shift + option + control
+                                  << QStringLiteral("Meta+Ctrl+Alt+Shift+F5");
+        QTest::newRow("keypad") << 0x53 << control << QStringLiteral("Ctrl+Num+1");
+        QTest::newRow("bits outside the four")
+            << 0x31 << (1024 | command) << QStringLiteral("Meta+Space");
+    }
+
+    void shownAsTheDesktopWritesIt()
+    {
+        QFETCH(int, carbon);
+        QFETCH(int, bits);
+        QFETCH(QString, text);
+        const auto key = qtKeyForKeyCombo(KeyCombo{carbon, bits});
+        QVERIFY(key);
+        QCOMPARE(QKeySequence(*key).toString(QKeySequence::NativeText), text);
     }
 
     // No code outside the table above gives a symbol: the table is the whole translation.
@@ -165,8 +194,10 @@ private Q_SLOTS:
         QSet<int> listed;
         for (const Row &row : table)
             listed.insert(row.carbon);
-        for (int code = -1; code <= 0x100; ++code)
+        for (int code = -1; code <= 0x100; ++code) {
             QCOMPARE(keysymForCarbonKey(code).has_value(), listed.contains(code));
+            QCOMPARE(qtKeyForKeyCombo(KeyCombo{code, control}).has_value(), listed.contains(code));
+        }
     }
 
     // Stored numbers are 64-bit: a code or mask beyond 32 bits is never cut down to one that

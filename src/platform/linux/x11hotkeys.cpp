@@ -129,6 +129,18 @@ bool X11HotKeys::isActive(const QString &name) const
     return m_active.contains(name);
 }
 
+HotKeyService::State X11HotKeys::state(const QString &name) const
+{
+    if (m_active.contains(name))
+        return State::Active;
+    if (!shortcut(name))
+        return State::None;
+    if (const auto refused = m_refused.constFind(name); refused != m_refused.cend())
+        return *refused ? State::Taken : State::Failed;
+    // Stored, but nothing tried to grab it (the connection is gone).
+    return State::Failed;
+}
+
 void X11HotKeys::apply(const QString &name, const std::optional<KeyCombo> &combo)
 {
     deactivate(name);
@@ -146,6 +158,7 @@ void X11HotKeys::activate(const QString &name, const KeyCombo &combo)
         keycodes = keycodesFor(symbols.get(), *keysym);
     }
     if (keycodes.isEmpty()) {
+        m_refused.insert(name, false);
         logFailure(name, QStringLiteral("hat keine Taste auf dieser Tastatur"));
         return;
     }
@@ -174,6 +187,7 @@ void X11HotKeys::activate(const QString &name, const KeyCombo &combo)
     // Give back the states that were granted, so the key is not half taken.
     ungrab(grabs, name);
     xcb_flush(m_connection);
+    m_refused.insert(name, *refusal == XCB_ACCESS);
     if (*refusal == XCB_ACCESS)
         logFailure(name, QStringLiteral("ist bereits von einem anderen Programm belegt"));
     else
@@ -184,6 +198,7 @@ void X11HotKeys::activate(const QString &name, const KeyCombo &combo)
 
 void X11HotKeys::deactivate(const QString &name)
 {
+    m_refused.remove(name);
     const QList<Grab> grabs = m_active.take(name);
     if (grabs.isEmpty() || !m_connection)
         return;

@@ -29,6 +29,10 @@ public:
     // Whether the shortcut of `name` holds its grabs.
     bool isActive(const QString &name) const;
 
+    // Active while the grabs are held; Taken when the server refused a grab because another
+    // program holds the combination; Failed for any other refusal or a key this keyboard lacks.
+    State state(const QString &name) const override;
+
     // Takes the key presses and releases of active shortcuts; other events pass through.
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -66,6 +70,8 @@ private:
     QList<quint16> m_lockVariants;
     quint16 m_lockMask = XCB_MOD_MASK_LOCK;
     QHash<QString, QList<Grab>> m_active;
+    // Names whose last activation failed, and whether another program holds their keys.
+    QHash<QString, bool> m_refused;
     std::optional<Grab> m_pressed;
     QList<Release> m_releases;
     quint64 m_releaseSerial = 0;

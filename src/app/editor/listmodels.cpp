@@ -1,0 +1,317 @@
+#include "app/editor/listmodels.h"
+
+#include "app/editor/editorstate.h"
+#include "app/editor/sidebarrow.h"
+#include "core/iconcache.h"
+#include "core/store.h"
+
+#include <QMimeData>
+#include <QSet>
+
+namespace {
+
+QByteArray encodeIds(const QList<QUuid> &ids)
+{
+    QByteArray text;
+    for (const QUuid &id : ids)
+        text += id.toByteArray(QUuid::WithoutBraces) + '\n';
+    return text;
+}
+
+QList<QUuid> decodeIds(const QByteArray &text)
+{
+    QList<QUuid> ids;
+    for (const QByteArray &line : text.split('\n')) {
+        const QUuid id = QUuid::fromString(QLatin1StringView(line));
+        if (!id.isNull())
+            ids.append(id);
+    }
+    return ids;
+}
+
+// The ids of the dragged rows, in row order.
+QList<QUuid> draggedIds(const QModelIndexList &indexes, const QList<QUuid> &ids)
+{
+    QList<int> rows;
+    for (const QModelIndex &index : indexes) {
+        if (index.isValid() && !rows.contains(index.row()))
+            rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    QList<QUuid> result;
+    for (const int row : std::as_const(rows))
+        result.append(ids.at(row));
+    return result;
+}
+
+// The positions of `wanted` in `ids`, for those still there.
+QList<int> positionsOf(const QList<QUuid> &wanted, const QList<QUuid> &ids)
+{
+    QList<int> positions;
+    for (const QUuid &id : wanted) {
+        const qsizetype at = ids.indexOf(id);
+        if (at >= 0)
+            positions.append(int(at));
+    }
+    return positions;
+}
+
+// Where a drop lands between rows: before `row`, before the row dropped on, or at the end.
+int destination(int row, const QModelIndex &parent, int rowCount)
+{
+    if (row >= 0)
+        return row;
+    return parent.isValid() ? parent.row() : rowCount;
+}
+
+bool hasFileUrl(const QMimeData *data)
+{
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.cbegin(), urls.cend(),
+                       [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+QMimeData *idsMime(const char *type, const QList<QUuid> &ids)
+{
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(type), encodeIds(ids));
+    return data;
+}
+
+constexpr Qt::DropActions anyDrop = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+} // namespace
+
+ItemListModel::ItemListModel(EditorState &state, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_state(state)
+{
+    refresh();
+    connect(&state.store(), &Store::changed, this, &ItemListModel::refresh);
+    connect(&state, &EditorState::filterChanged, this, &ItemListModel::refresh);
+}
+
+void ItemListModel::refresh()
+{
+    const QList<LaunchItem> &items = m_state.store().items();
+    QList<qsizetype> rows = m_state.visibleIndices();
+    QList<QUuid> ids;
+    ids.reserve(rows.size());
+    for (const qsizetype row : std::as_const(rows))
+        ids.append(items.at(row).id);
+    if (ids == m_ids) {
+        // The same rows (the usual case while a form is typed in): only their content may
+        // have changed.
+        m_rows = std::move(rows);
+        if (!m_ids.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_ids.size()) - 1));
+        return;
+    }
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_ids = std::move(ids);
+    endResetModel();
+}
+
+QModelIndex ItemListModel::indexOf(const QUuid &id) const
+{
+    const qsizetype row = m_ids.indexOf(id);
+    return row < 0 ? QModelIndex() : index(int(row));
+}
+
+int ItemListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_ids.size());
+}
+
+QVariant ItemListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Store &store = m_state.store();
+    const LaunchItem &item = store.items().at(m_rows.at(index.row()));
+    switch (role) {
+    case Qt::DisplayRole: return item.name;
+    case Qt::DecorationRole: return IconCache::icon(item.iconSourcePath(), 16);
+    case SidebarRow::IdRole: return item.id;
+    case SidebarRow::SuffixRole: return item.autoStart ? QStringLiteral("  \u23F5") : QVariant();
+    case SidebarRow::TrailingSymbolRole:
+        if (const auto group = store.group(item))
+            return group->symbol;
+        return {};
+    case SidebarRow::TrailingToolTipRole:
+        if (const auto group = store.group(item))
+            return group->name;
+        return {};
+    default: return {};
+    }
+}
+
+Qt::ItemFlags ItemListModel::flags(const QModelIndex &index) const
+{
+    // Drops land between rows (the root takes them), never on a row.
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+QStringList ItemListModel::mimeTypes() const
+{
+    return {QString::fromLatin1(EditorMime::entries), QString::fromLatin1(EditorMime::uriList)};
+}
+
+QMimeData *ItemListModel::mimeData(const QModelIndexList &indexes) const
+{
+    return idsMime(EditorMime::entries, draggedIds(indexes, m_ids));
+}
+
+bool ItemListModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int,
+                                    const QModelIndex &) const
+{
+    if (!data)
+        return false;
+    if (data->hasFormat(QString::fromLatin1(EditorMime::entries)))
+        return true;
+    return hasFileUrl(data);
+}
+
+bool ItemListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int,
+                                 const QModelIndex &parent)
+{
+    if (!data || action == Qt::IgnoreAction)
+        return false;
+    const QString entries = QString::fromLatin1(EditorMime::entries);
+    if (data->hasFormat(entries)) {
+        const QList<int> sources = positionsOf(decodeIds(data->data(entries)), m_ids);
+        if (sources.isEmpty())
+            return false;
+        m_state.moveVisible(sources, destination(row, parent, rowCount()));
+        return true;
+    }
+    // The position of a file drop plays no part: new entries go to the end.
+    return m_state.dropUrls(data->urls());
+}
+
+Qt::DropActions ItemListModel::supportedDragActions() const
+{
+    return Qt::MoveAction;
+}
+
+Qt::DropActions ItemListModel::supportedDropActions() const
+{
+    return anyDrop;
+}
+
+GroupListModel::GroupListModel(EditorState &state, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_state(state)
+{
+    refresh();
+    connect(&state.store(), &Store::changed, this, &GroupListModel::refresh);
+}
+
+void GroupListModel::refresh()
+{
+    QHash<QUuid, int> counts;
+    for (const LaunchItem &item : m_state.store().items()) {
+        if (item.groupID)
+            ++counts[*item.groupID];
+    }
+    m_counts = std::move(counts);
+    QList<QUuid> ids;
+    for (const ItemGroup &group : m_state.store().groups())
+        ids.append(group.id);
+    if (ids == m_ids) {
+        if (!m_ids.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_ids.size()) - 1));
+        return;
+    }
+    beginResetModel();
+    m_ids = std::move(ids);
+    endResetModel();
+}
+
+QModelIndex GroupListModel::indexOf(const QUuid &id) const
+{
+    const qsizetype row = m_ids.indexOf(id);
+    return row < 0 ? QModelIndex() : index(int(row));
+}
+
+int GroupListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_ids.size());
+}
+
+QVariant GroupListModel::data(const QModelIndex &index, int role) const
+{
+    const QList<ItemGroup> &groups = m_state.store().groups();
+    if (!index.isValid() || index.row() >= groups.size())
+        return {};
+    const ItemGroup &group = groups.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole: return group.name;
+    case SidebarRow::IdRole: return group.id;
+    case SidebarRow::LeadingSymbolRole: return group.symbol;
+    case SidebarRow::TrailingTextRole: return QString::number(m_counts.value(group.id));
+    default: return {};
+    }
+}
+
+Qt::ItemFlags GroupListModel::flags(const QModelIndex &index) const
+{
+    // Rows take entries dropped on them; groups dropped on a row go before it.
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
+QStringList GroupListModel::mimeTypes() const
+{
+    return {QString::fromLatin1(EditorMime::groups), QString::fromLatin1(EditorMime::entries)};
+}
+
+QMimeData *GroupListModel::mimeData(const QModelIndexList &indexes) const
+{
+    return idsMime(EditorMime::groups, draggedIds(indexes, m_ids));
+}
+
+bool GroupListModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
+                                     const QModelIndex &parent) const
+{
+    if (!data)
+        return false;
+    if (data->hasFormat(QString::fromLatin1(EditorMime::groups)))
+        return true;
+    // Entries go into the group they are dropped on; between rows they have no group to go to.
+    return data->hasFormat(QString::fromLatin1(EditorMime::entries)) && row < 0 && parent.isValid();
+}
+
+bool GroupListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                  const QModelIndex &parent)
+{
+    if (action == Qt::IgnoreAction || !canDropMimeData(data, action, row, column, parent))
+        return false;
+    const QString groups = QString::fromLatin1(EditorMime::groups);
+    if (data->hasFormat(groups)) {
+        const QList<int> sources = positionsOf(decodeIds(data->data(groups)), m_ids);
+        if (sources.isEmpty())
+            return false;
+        m_state.moveGroups(sources, destination(row, parent, rowCount()));
+        return true;
+    }
+    const QList<QUuid> entries = decodeIds(data->data(QString::fromLatin1(EditorMime::entries)));
+    if (entries.isEmpty())
+        return false;
+    m_state.setGroup(entries, m_ids.at(parent.row()));
+    return true;
+}
+
+Qt::DropActions GroupListModel::supportedDragActions() const
+{
+    return Qt::MoveAction;
+}
+
+Qt::DropActions GroupListModel::supportedDropActions() const
+{
+    return anyDrop;
+}

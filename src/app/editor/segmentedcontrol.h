@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QButtonGroup;
+
+// A row of joined, mutually exclusive segments without a label. While entries are dragged
+// over a segment, that segment is chosen, so that a drag can reach the list it shows.
+class SegmentedControl : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SegmentedControl(const QStringList &labels, QWidget *parent = nullptr);
+
+    int current() const;
+    // Chooses segment `index` without emitting currentChanged.
+    void setCurrent(int index);
+    // The button of segment `index` (for tests and tab order).
+    QWidget *segment(int index) const;
+
+Q_SIGNALS:
+    // The user chose segment `index`.
+    void currentChanged(int index);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+
+private:
+    QButtonGroup *m_group;
+};

@@ -1,0 +1,113 @@
+#include "app/editor/sidebarlist.h"
+
+#include "app/editor/editorstyle.h"
+#include "app/editor/sidebarrow.h"
+#include "platform/symbols.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QPainter>
+#include <QToolButton>
+
+SidebarList::SidebarList(QWidget *parent)
+    : QListView(parent)
+{
+    setItemDelegate(new SidebarRow(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void SidebarList::attach(QAbstractItemModel *model, Read read, Write write)
+{
+    m_read = std::move(read);
+    m_write = std::move(write);
+    setModel(model);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_showing = true; });
+    connect(model, &QAbstractItemModel::modelReset, this, &SidebarList::showSelection);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SidebarList::userSelected);
+    showSelection();
+}
+
+void SidebarList::showSelection()
+{
+    m_showing = true;
+    QModelIndex row;
+    if (const auto id = m_read()) {
+        const QModelIndexList found =
+            model()->match(model()->index(0, 0), SidebarRow::IdRole, *id, 1, Qt::MatchExactly);
+        if (!found.isEmpty())
+            row = found.first();
+    }
+    if (row.isValid()) {
+        selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+        scrollTo(row);
+    } else {
+        selectionModel()->clear();
+    }
+    m_showing = false;
+}
+
+void SidebarList::userSelected()
+{
+    if (m_showing)
+        return;
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    m_write(rows.isEmpty() ? std::nullopt
+                           : std::optional<QUuid>(rows.first().data(SidebarRow::IdRole).toUuid()));
+}
+
+void SidebarList::setHint(const QString &hint)
+{
+    if (hint == m_hint)
+        return;
+    m_hint = hint;
+    viewport()->update();
+}
+
+QToolButton *SidebarList::barButton(const QString &symbol, const QString &toolTip)
+{
+    auto *button = new QToolButton;
+    button->setAutoRaise(true);
+    button->setIcon(Symbols::shared().icon(symbol));
+    button->setIconSize(QSize(16, 16));
+    button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    return button;
+}
+
+void SidebarList::addBar(QBoxLayout *column, QToolButton *plus, QToolButton *minus,
+                         QWidget *trailing)
+{
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 8, 8, 8);
+    bar->setSpacing(2);
+    bar->addWidget(plus);
+    bar->addWidget(minus);
+    bar->addStretch(1);
+    if (trailing)
+        bar->addWidget(trailing);
+    column->addLayout(bar);
+}
+
+void SidebarList::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    if (m_hint.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(EditorStyle::secondary());
+    painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12),
+                     Qt::AlignCenter | Qt::TextWordWrap, m_hint);
+}
