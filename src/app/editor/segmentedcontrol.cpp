@@ -45,7 +45,7 @@ void SegmentedControl::setCurrent(int index)
         button->setChecked(true);
 }
 
-QWidget *SegmentedControl::segment(int index) const
+QAbstractButton *SegmentedControl::segment(int index) const
 {
     return m_group->button(index);
 }

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractButton;
 class QButtonGroup;
 
 // A row of joined, mutually exclusive segments without a label. While entries are dragged
@@ -17,7 +18,7 @@ public:
     // Chooses segment `index` without emitting currentChanged.
     void setCurrent(int index);
     // The button of segment `index` (for tests and tab order).
-    QWidget *segment(int index) const;
+    QAbstractButton *segment(int index) const;
 
 Q_SIGNALS:
     // The user chose segment `index`.
