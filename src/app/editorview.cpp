@@ -8,7 +8,9 @@
 #include "app/editor/itemform.h"
 #include "app/editor/segmentedcontrol.h"
 #include "app/editor/sidebarlist.h"
+#include "app/editor/statusform.h"
 #include "app/editor/storeedit.h"
+#include "core/statusmonitor.h"
 #include "core/store.h"
 
 #include <QCoreApplication>
@@ -36,6 +38,12 @@ QLabel *placeholder(const QString &text)
 }
 
 } // namespace
+
+EditorView::EditorView(Store &store, StatusMonitor &monitor, QWidget *parent)
+    : EditorView(store, parent)
+{
+    m_monitor = &monitor; // the window starts in the entry mode: no status form is made yet
+}
 
 EditorView::EditorView(Store &store, QWidget *parent)
     : QWidget(parent)
@@ -146,8 +154,7 @@ void EditorView::showDetail()
             detail = new GroupForm(m_store, id);
         break;
     case EditorState::Mode::Status:
-        // Stands in until the status settings can be edited here.
-        detail = placeholder(QString());
+        detail = new StatusForm(m_monitor ? *m_monitor : StatusMonitor::shared());
         break;
     }
     if (m_detail) {
@@ -157,4 +164,5 @@ void EditorView::showDetail()
     }
     m_detail = detail;
     m_detailLayout->addWidget(m_detail);
+    m_detail->show(); // at once, so that it is in the keyboard's reach right away
 }

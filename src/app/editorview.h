@@ -10,6 +10,7 @@ class QSplitter;
 class QStackedWidget;
 class QVBoxLayout;
 class SegmentedControl;
+class StatusMonitor;
 class Store;
 
 // The content of the window "editor": a sidebar with the segments "Einträge", "Gruppen" and
@@ -21,7 +22,10 @@ class EditorView : public QWidget
 {
     Q_OBJECT
 public:
+    // The status form edits `monitor`'s settings; without one, StatusMonitor::shared() (made
+    // when the status form is first shown).
     explicit EditorView(Store &store, QWidget *parent = nullptr);
+    EditorView(Store &store, StatusMonitor &monitor, QWidget *parent = nullptr);
     ~EditorView() override;
 
     EditorState &state() const { return *m_state; }
@@ -37,6 +41,7 @@ private:
     void showDetail();
 
     Store &m_store;
+    StatusMonitor *m_monitor = nullptr;
     EditorState *m_state;
     QSplitter *m_splitter;
     SegmentedControl *m_modePicker;

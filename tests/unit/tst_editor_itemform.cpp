@@ -5,9 +5,11 @@
 
 #include "app/editor/editorstate.h"
 #include "app/editor/growingtextedit.h"
+#include "app/editor/itemcolumn.h"
 #include "app/editor/itemform.h"
 #include "app/editor/pathfield.h"
 #include "app/editor/shortcutrecorder.h"
+#include "app/editor/sidebarlist.h"
 #include "support/editorfixture.h"
 #include "support/recordingworkspace.h"
 
@@ -517,6 +519,34 @@ private Q_SLOTS:
         f.view.state().setSelection(std::nullopt);
         f.view.state().setSelection(f.id);
         QVERIFY(f.form()->recorder()->note()->isVisibleTo(f.form()->recorder()));
+    }
+
+    // From the entry list, the keyboard reaches the form: Down selects the first entry, then
+    // Tab goes past the plus and minus buttons to the kind, name, group and the recorder, and
+    // Space starts recording.
+    void keyboardReachesTheRecorder()
+    {
+        EditorFixture fixture({}, {LaunchItem{}});
+        EditorView view(fixture.store);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QCOMPARE(QApplication::focusWidget(), view.itemColumn()->list());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        auto *form = qobject_cast<ItemForm *>(view.detail());
+        QVERIFY(form);
+        const QList<QWidget *> stops = {view.itemColumn()->plusButton(),
+                                        view.itemColumn()->minusButton(),
+                                        form->kindPicker(),
+                                        form->nameField(),
+                                        form->groupPicker(),
+                                        form->recorder()->field()};
+        for (QWidget *stop : stops) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), stop);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(form->recorder()->isRecording());
     }
 
     // Each entry gets a fresh recorder for its own name.

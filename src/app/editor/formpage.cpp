@@ -35,6 +35,8 @@ FormPage::FormPage(QWidget *parent)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // Tab goes from the sidebar straight to the first field.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     m_sections = new QVBoxLayout(content);

@@ -6,6 +6,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QToolButton>
 
@@ -99,6 +100,19 @@ void SidebarList::addBar(QBoxLayout *column, QToolButton *plus, QToolButton *min
     if (trailing)
         bar->addWidget(trailing);
     column->addLayout(bar);
+}
+
+void SidebarList::keyPressEvent(QKeyEvent *event)
+{
+    const bool down = event->key() == Qt::Key_Down;
+    const int rows = model() ? model()->rowCount() : 0;
+    if ((down || event->key() == Qt::Key_Up) && event->modifiers() == Qt::NoModifier && rows > 0
+        && selectionModel()->selectedIndexes().isEmpty()) {
+        selectionModel()->setCurrentIndex(model()->index(down ? 0 : rows - 1, 0),
+                                          QItemSelectionModel::ClearAndSelect);
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void SidebarList::paintEvent(QPaintEvent *event)

@@ -40,6 +40,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // While no row is selected, Down selects the first row and Up the last.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void userSelected();
