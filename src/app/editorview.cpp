@@ -10,22 +10,19 @@
 #include "app/editor/sidebarlist.h"
 #include "app/editor/statusform.h"
 #include "app/editor/storeedit.h"
+#include "app/editor/uitext.h"
 #include "core/statusmonitor.h"
 #include "core/store.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
+using EditorText::ui;
 
-QString ui(const char *text)
-{
-    return QCoreApplication::translate("Zandrit", text);
-}
+namespace {
 
 // The filler of an empty detail pane: the text in the secondary colour, centred.
 QLabel *placeholder(const QString &text)

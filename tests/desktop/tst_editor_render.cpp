@@ -56,7 +56,28 @@ struct Sample
     QList<LaunchItem> items;
 };
 
-// Shows the editor as the window "editor" does and saves it.
+// The editor in a window of the size of the window "editor", on the sample store or on an
+// empty one.
+struct Shown
+{
+    explicit Shown(bool filled = true)
+        : view(f.store)
+    {
+        if (filled) {
+            f.store.setGroups(sample.groups);
+            f.store.setItems(sample.items);
+        }
+        view.resize(760, 480);
+        view.setWindowTitle(QStringLiteral("Aufrufe bearbeiten"));
+        view.show();
+    }
+
+    EditorFixture f;
+    Sample sample;
+    EditorView view;
+};
+
+// Saves what the editor shows now.
 void save(EditorView &view, const QString &name)
 {
     QCoreApplication::processEvents();
@@ -85,29 +106,19 @@ private Q_SLOTS:
     {
         QFETCH(int, mode);
         QFETCH(QString, name);
-        EditorFixture f;
-        Sample sample;
-        f.store.setGroups(sample.groups);
-        f.store.setItems(sample.items);
-        EditorView view(f.store);
-        view.resize(760, 480);
-        view.setWindowTitle(QStringLiteral("Aufrufe bearbeiten"));
-        view.show();
-        view.state().setSelection(sample.items.first().id);
-        view.state().setGroupSelection(sample.projects.id);
-        view.state().setMode(EditorState::Mode(mode));
-        save(view, name + QStringLiteral(".png"));
+        Shown shown;
+        shown.view.state().setSelection(shown.sample.items.first().id);
+        shown.view.state().setGroupSelection(shown.sample.projects.id);
+        shown.view.state().setMode(EditorState::Mode(mode));
+        save(shown.view, name + QStringLiteral(".png"));
     }
 
     void emptyStore()
     {
-        EditorFixture f;
-        EditorView view(f.store);
-        view.resize(760, 480);
-        view.show();
-        save(view, QStringLiteral("editor-empty.png"));
-        view.state().setMode(EditorState::Mode::Groups);
-        save(view, QStringLiteral("editor-groups-empty.png"));
+        Shown shown(false);
+        save(shown.view, QStringLiteral("editor-empty.png"));
+        shown.view.state().setMode(EditorState::Mode::Groups);
+        save(shown.view, QStringLiteral("editor-groups-empty.png"));
     }
 
     void itemFormOfEachKind_data()
@@ -123,32 +134,22 @@ private Q_SLOTS:
     {
         QFETCH(int, row);
         QFETCH(QString, name);
-        EditorFixture f;
-        Sample sample;
-        f.store.setGroups(sample.groups);
-        f.store.setItems(sample.items);
-        EditorView view(f.store);
-        view.resize(760, 480);
-        view.show();
-        view.state().setSelection(sample.items.at(row).id);
-        QVERIFY(qobject_cast<ItemForm *>(view.detail()));
-        save(view, name + QStringLiteral(".png"));
+        Shown shown;
+        shown.view.state().setSelection(shown.sample.items.at(row).id);
+        QVERIFY(qobject_cast<ItemForm *>(shown.view.detail()));
+        save(shown.view, name + QStringLiteral(".png"));
     }
 
     void groupFormWithUnknownSymbol()
     {
-        EditorFixture f;
-        Sample sample;
-        sample.groups[1].symbol = QStringLiteral("Globe ");
-        f.store.setGroups(sample.groups);
-        f.store.setItems(sample.items);
-        EditorView view(f.store);
-        view.resize(760, 480);
-        view.show();
-        view.state().setMode(EditorState::Mode::Groups);
-        view.state().setGroupSelection(sample.web.id);
-        QVERIFY(qobject_cast<GroupForm *>(view.detail()));
-        save(view, QStringLiteral("editor-group-unknown-symbol.png"));
+        Shown shown;
+        QList<ItemGroup> groups = shown.sample.groups;
+        groups[1].symbol = QStringLiteral("Globe ");
+        shown.f.store.setGroups(groups);
+        shown.view.state().setMode(EditorState::Mode::Groups);
+        shown.view.state().setGroupSelection(shown.sample.web.id);
+        QVERIFY(qobject_cast<GroupForm *>(shown.view.detail()));
+        save(shown.view, QStringLiteral("editor-group-unknown-symbol.png"));
     }
 };
 

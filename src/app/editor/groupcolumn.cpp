@@ -4,22 +4,15 @@
 #include "app/editor/editorstyle.h"
 #include "app/editor/listmodels.h"
 #include "app/editor/sidebarlist.h"
+#include "app/editor/uitext.h"
 #include "core/store.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString ui(const char *text)
-{
-    return QCoreApplication::translate("Zandrit", text);
-}
-
-} // namespace
+using EditorText::ui;
 
 GroupColumn::GroupColumn(EditorState &state, QWidget *parent)
     : QWidget(parent)

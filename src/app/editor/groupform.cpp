@@ -3,21 +3,18 @@
 #include "app/editor/editorstyle.h"
 #include "app/editor/storeedit.h"
 #include "app/editor/symbolgrid.h"
+#include "app/editor/uitext.h"
 #include "core/store.h"
 #include "platform/symbols.h"
 
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
+using EditorText::ui;
 
-QString ui(const char *text)
-{
-    return QCoreApplication::translate("Zandrit", text);
-}
+namespace {
 
 constexpr int previewSize = 20;
 

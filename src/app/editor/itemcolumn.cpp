@@ -4,21 +4,18 @@
 #include "app/editor/groupchoices.h"
 #include "app/editor/listmodels.h"
 #include "app/editor/sidebarlist.h"
+#include "app/editor/uitext.h"
 #include "core/store.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+using EditorText::ui;
 
-QString ui(const char *text)
-{
-    return QCoreApplication::translate("Zandrit", text);
-}
+namespace {
 
 // What a row of the filter picker stands for.
 enum FilterRow { AllRow, NoneRow, GroupRow };

@@ -4,23 +4,20 @@
 #include "app/editor/growingtextedit.h"
 #include "app/editor/shortcutrecorder.h"
 #include "app/editor/storeedit.h"
+#include "app/editor/uitext.h"
 #include "core/store.h"
 #include "platform/workspace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
+using EditorText::ui;
 
-QString ui(const char *text)
-{
-    return QCoreApplication::translate("Zandrit", text);
-}
+namespace {
 
 QString kindLabel(LaunchKind kind)
 {

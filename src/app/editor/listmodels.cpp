@@ -71,19 +71,70 @@ bool hasFileUrl(const QMimeData *data)
                        [](const QUrl &url) { return url.isLocalFile(); });
 }
 
-QMimeData *idsMime(const char *type, const QList<QUuid> &ids)
-{
-    auto *data = new QMimeData;
-    data->setData(QString::fromLatin1(type), encodeIds(ids));
-    return data;
-}
-
 constexpr Qt::DropActions anyDrop = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 
 } // namespace
 
-ItemListModel::ItemListModel(EditorState &state, QObject *parent)
+IdListModel::IdListModel(const char *dragType, const QStringList &dropTypes, QObject *parent)
     : QAbstractListModel(parent)
+    , m_dragType(dragType)
+    , m_dropTypes(dropTypes)
+{
+}
+
+int IdListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_ids.size());
+}
+
+QStringList IdListModel::mimeTypes() const
+{
+    return m_dropTypes;
+}
+
+QMimeData *IdListModel::mimeData(const QModelIndexList &indexes) const
+{
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(m_dragType), encodeIds(draggedIds(indexes, m_ids)));
+    return data;
+}
+
+Qt::DropActions IdListModel::supportedDragActions() const
+{
+    return Qt::MoveAction;
+}
+
+Qt::DropActions IdListModel::supportedDropActions() const
+{
+    return anyDrop;
+}
+
+void IdListModel::showRows(QList<QUuid> ids, const std::function<void()> &apply)
+{
+    if (ids == m_ids) {
+        // The same rows (the usual case while a form is typed in): only their content may
+        // have changed.
+        apply();
+        if (!m_ids.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_ids.size()) - 1));
+        return;
+    }
+    beginResetModel();
+    m_ids = std::move(ids);
+    apply();
+    endResetModel();
+}
+
+QList<int> IdListModel::draggedRows(const QMimeData *data, const char *type) const
+{
+    return positionsOf(decodeIds(data->data(QString::fromLatin1(type))), m_ids);
+}
+
+ItemListModel::ItemListModel(EditorState &state, QObject *parent)
+    : IdListModel(
+        EditorMime::entries,
+        {QString::fromLatin1(EditorMime::entries), QString::fromLatin1(EditorMime::uriList)},
+        parent)
     , m_state(state)
 {
     refresh();
@@ -99,29 +150,7 @@ void ItemListModel::refresh()
     ids.reserve(rows.size());
     for (const qsizetype row : std::as_const(rows))
         ids.append(items.at(row).id);
-    if (ids == m_ids) {
-        // The same rows (the usual case while a form is typed in): only their content may
-        // have changed.
-        m_rows = std::move(rows);
-        if (!m_ids.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_ids.size()) - 1));
-        return;
-    }
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_ids = std::move(ids);
-    endResetModel();
-}
-
-QModelIndex ItemListModel::indexOf(const QUuid &id) const
-{
-    const qsizetype row = m_ids.indexOf(id);
-    return row < 0 ? QModelIndex() : index(int(row));
-}
-
-int ItemListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_ids.size());
+    showRows(std::move(ids), [&] { m_rows = std::move(rows); });
 }
 
 QVariant ItemListModel::data(const QModelIndex &index, int role) const
@@ -155,16 +184,6 @@ Qt::ItemFlags ItemListModel::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
-QStringList ItemListModel::mimeTypes() const
-{
-    return {QString::fromLatin1(EditorMime::entries), QString::fromLatin1(EditorMime::uriList)};
-}
-
-QMimeData *ItemListModel::mimeData(const QModelIndexList &indexes) const
-{
-    return idsMime(EditorMime::entries, draggedIds(indexes, m_ids));
-}
-
 bool ItemListModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int,
                                     const QModelIndex &) const
 {
@@ -180,9 +199,8 @@ bool ItemListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, i
 {
     if (!data || action == Qt::IgnoreAction)
         return false;
-    const QString entries = QString::fromLatin1(EditorMime::entries);
-    if (data->hasFormat(entries)) {
-        const QList<int> sources = positionsOf(decodeIds(data->data(entries)), m_ids);
+    if (data->hasFormat(QString::fromLatin1(EditorMime::entries))) {
+        const QList<int> sources = draggedRows(data, EditorMime::entries);
         if (sources.isEmpty())
             return false;
         m_state.moveVisible(sources, destination(row, parent, rowCount()));
@@ -192,18 +210,10 @@ bool ItemListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, i
     return m_state.dropUrls(data->urls());
 }
 
-Qt::DropActions ItemListModel::supportedDragActions() const
-{
-    return Qt::MoveAction;
-}
-
-Qt::DropActions ItemListModel::supportedDropActions() const
-{
-    return anyDrop;
-}
-
 GroupListModel::GroupListModel(EditorState &state, QObject *parent)
-    : QAbstractListModel(parent)
+    : IdListModel(
+        EditorMime::groups,
+        {QString::fromLatin1(EditorMime::groups), QString::fromLatin1(EditorMime::entries)}, parent)
     , m_state(state)
 {
     refresh();
@@ -217,29 +227,10 @@ void GroupListModel::refresh()
         if (item.groupID)
             ++counts[*item.groupID];
     }
-    m_counts = std::move(counts);
     QList<QUuid> ids;
     for (const ItemGroup &group : m_state.store().groups())
         ids.append(group.id);
-    if (ids == m_ids) {
-        if (!m_ids.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_ids.size()) - 1));
-        return;
-    }
-    beginResetModel();
-    m_ids = std::move(ids);
-    endResetModel();
-}
-
-QModelIndex GroupListModel::indexOf(const QUuid &id) const
-{
-    const qsizetype row = m_ids.indexOf(id);
-    return row < 0 ? QModelIndex() : index(int(row));
-}
-
-int GroupListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_ids.size());
+    showRows(std::move(ids), [&] { m_counts = std::move(counts); });
 }
 
 QVariant GroupListModel::data(const QModelIndex &index, int role) const
@@ -265,16 +256,6 @@ Qt::ItemFlags GroupListModel::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
 
-QStringList GroupListModel::mimeTypes() const
-{
-    return {QString::fromLatin1(EditorMime::groups), QString::fromLatin1(EditorMime::entries)};
-}
-
-QMimeData *GroupListModel::mimeData(const QModelIndexList &indexes) const
-{
-    return idsMime(EditorMime::groups, draggedIds(indexes, m_ids));
-}
-
 bool GroupListModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
                                      const QModelIndex &parent) const
 {
@@ -291,9 +272,8 @@ bool GroupListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, 
 {
     if (action == Qt::IgnoreAction || !canDropMimeData(data, action, row, column, parent))
         return false;
-    const QString groups = QString::fromLatin1(EditorMime::groups);
-    if (data->hasFormat(groups)) {
-        const QList<int> sources = positionsOf(decodeIds(data->data(groups)), m_ids);
+    if (data->hasFormat(QString::fromLatin1(EditorMime::groups))) {
+        const QList<int> sources = draggedRows(data, EditorMime::groups);
         if (sources.isEmpty())
             return false;
         m_state.moveGroups(sources, destination(row, parent, rowCount()));
@@ -302,16 +282,6 @@ bool GroupListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, 
     const QList<QUuid> entries = decodeIds(data->data(QString::fromLatin1(EditorMime::entries)));
     if (entries.isEmpty())
         return false;
-    m_state.setGroup(entries, m_ids.at(parent.row()));
+    m_state.setGroup(entries, ids().at(parent.row()));
     return true;
-}
-
-Qt::DropActions GroupListModel::supportedDragActions() const
-{
-    return Qt::MoveAction;
-}
-
-Qt::DropActions GroupListModel::supportedDropActions() const
-{
-    return anyDrop;
 }

@@ -1,21 +1,18 @@
 #include "app/editor/pathfield.h"
 
+#include "app/editor/uitext.h"
 #include "core/launchitem.h"
 #include "platform/defaults.h"
 
-#include <QCoreApplication>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 
-namespace {
+using EditorText::ui;
 
-QString ui(const char *text)
-{
-    return QCoreApplication::translate("Zandrit", text);
-}
+namespace {
 
 bool isApplicationFile(const QFileInfo &info)
 {

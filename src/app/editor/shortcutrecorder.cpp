@@ -1,10 +1,10 @@
 #include "app/editor/shortcutrecorder.h"
 
 #include "app/editor/editorstyle.h"
+#include "app/editor/uitext.h"
 #include "platform/hotkeyservice.h"
 #include "platform/keytranslation.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,12 +14,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+using EditorText::ui;
 
-QString ui(const char *text)
-{
-    return QCoreApplication::translate("Zandrit", text);
-}
+namespace {
 
 bool isModifierKey(int key)
 {

@@ -1,22 +1,15 @@
 #include "app/editor/statusform.h"
 
 #include "app/editor/growingtextedit.h"
+#include "app/editor/uitext.h"
 #include "core/statusmonitor.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-QString ui(const char *text)
-{
-    return QCoreApplication::translate("Zandrit", text);
-}
-
-} // namespace
+using EditorText::ui;
 
 StatusForm::StatusForm(StatusMonitor &monitor, QWidget *parent)
     : FormPage(parent)
