@@ -1,0 +1,148 @@
+// Prints the time of one character typed into the name field of the editor's entry form, from
+// the key event until the store file is saved and the widget feed written (the form writes the
+// whole entry list once per keystroke), for stores of 10, 200 and 1,000 entries. Beside it, in
+// the same rounds: the repaint of the window that follows, the store's own assignment of the
+// same list (save, hot keys, feed, git request, without the editor), the feed write alone, and
+// the floor: encoding and atomically writing the same store file, nothing else.
+
+#include "app/editor/itemform.h"
+#include "app/editorview.h"
+#include "app/editor/editorstate.h"
+#include "common/atomicfile.h"
+#include "core/store.h"
+#include "core/storefile.h"
+#include "core/widgetsync.h"
+#include "support/capturinglog.h"
+#include "support/recordingwidgetcenter.h"
+#include "support/testhome.h"
+#include "support/testhotkeys.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int rounds = 21;
+
+// Entries of every kind, a quarter each, each file, folder and application with a path of its
+// own (so each needs its own icon); all but every third in one of ten groups.
+QList<LaunchItem> entries(int count, const QString &root, const QList<ItemGroup> &groups)
+{
+    QList<LaunchItem> items;
+    for (int i = 0; i < count; ++i) {
+        LaunchItem item;
+        item.name = QStringLiteral("Eintrag %1").arg(i);
+        switch (i % 4) {
+        case 0:
+            item.workingDirectory = QStringLiteral("~/dev/project-%1").arg(i);
+            item.command = QStringLiteral("make run");
+            break;
+        case 1:
+            item.kind = LaunchKind::File;
+            item.filePath = root + QStringLiteral("/note-%1.txt").arg(i);
+            TestHome::writeFile(item.filePath, "note");
+            break;
+        case 2:
+            item.kind = LaunchKind::File;
+            item.filePath = root + QStringLiteral("/folder-%1").arg(i);
+            QDir().mkpath(item.filePath);
+            break;
+        case 3:
+            item.kind = LaunchKind::Application;
+            item.appPath = root + QStringLiteral("/app-%1.desktop").arg(i);
+            TestHome::writeFile(item.appPath, "[Desktop Entry]\nType=Application\nName=App\n"
+                                              "Exec=true\nIcon=utilities-terminal\n");
+            break;
+        }
+        if (i % 3 != 0)
+            item.groupID = groups.at(i % groups.size()).id;
+        items.append(item);
+    }
+    return items;
+}
+
+template <typename Step>
+double ms(Step &&step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double median(QList<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.at(samples.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestHome home;
+    CapturingLog log;
+    RecordingWidgetCenter center;
+    TestHotKeys hotKeys;
+
+    std::printf("one character typed into the entry form's name field, median of %d rounds (ms)\n",
+                rounds);
+    std::printf("%8s %11s %9s | %12s %10s %12s %10s\n", "entries", "keystroke", "+ repaint",
+                "store assign", "feed write", "floor: save", "file bytes");
+    for (const int count : {10, 200, 1000}) {
+        QList<ItemGroup> groups(10);
+        const QList<LaunchItem> items =
+            entries(count, home.path() + QStringLiteral("/files-%1").arg(count), groups);
+        TestHome::writeFile(Store::defaultFilePath(), StoreFile::encode(groups, items));
+        Store store(Store::defaultFilePath());
+        EditorView view(store);
+        view.resize(760, 480);
+        view.show();
+        view.state().setSelection(items.first().id);
+        QLineEdit *name = qobject_cast<ItemForm *>(view.detail())->nameField();
+        name->setFocus();
+        name->end(false);
+        QCoreApplication::processEvents();
+        QTest::keyClick(name, Qt::Key_A); // the first write fills the icon caches
+        QTest::keyClick(name, Qt::Key_Backspace);
+        view.repaint();
+        if (!log.lines.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(log.lines.join(QLatin1Char('\n'))));
+            return 1;
+        }
+
+        // One sample of each per round, so that a change in the machine's load hits all alike.
+        QList<double> keystroke, repaint, assign, feed, save;
+        for (int round = 0; round < rounds; ++round) {
+            // Typing, then deleting: the name keeps its length.
+            const Qt::Key key = round % 2 == 0 ? Qt::Key_A : Qt::Key_Backspace;
+            keystroke.append(ms([&] { QTest::keyClick(name, key); }));
+            repaint.append(ms([&] { view.repaint(); }));
+            assign.append(ms([&] { store.setItems(store.items()); }));
+            feed.append(ms([&] { WidgetSync::sync(store.groups(), store.items()); }));
+            save.append(ms([&] {
+                AtomicFile::write(store.filePath(), StoreFile::encode(store.groups(), store.items()));
+            }));
+        }
+        std::printf("%8d %11.2f %9.2f | %12.2f %10.2f %12.2f %10lld\n", count, median(keystroke),
+                    median(repaint), median(assign), median(feed), median(save),
+                    static_cast<long long>(TestHome::readFile(store.filePath()).size()));
+    }
+    std::printf(
+        "keystroke: key press and release in the name field until the handler returns: the "
+        "entry written back in one assignment of the list, the lists and form updated, the file "
+        "saved, hot keys checked, the feed written, a git refresh requested\n"
+        "+ repaint: the window's repaint that follows (offscreen)\n"
+        "store assign: Store::setItems of the same list, without the editor\n"
+        "feed write: WidgetSync::sync alone\n"
+        "floor: save: encoding and atomically writing the same store file, nothing else\n");
+    return 0;
+}
