@@ -52,6 +52,10 @@ bool StoreDisk::write(const QByteArray &data, QString *error)
             *error = QStringLiteral("changed store file kept unchanged: ") + m_path;
             return false;
         }
+        // A copy is made once: should the write below fail, the next save finds the file it
+        // has already kept. (A file moved aside is gone, and nothing is known there now.)
+        if (other.kind == SafeFile::Kind::Regular)
+            m_known = other.identity;
     }
     if (!AtomicFile::write(m_path, data, error))
         return false;

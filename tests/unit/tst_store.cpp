@@ -373,6 +373,44 @@ private Q_SLOTS:
         }
     }
 
+    // A hand edit kept aside before a save that then fails: the edit stays in the file and in
+    // its one copy; later saves do not copy it again, and the first that succeeds replaces it.
+    void handEditKeptAsideOnceWhenTheSaveFails()
+    {
+        Fixture f;
+        const LaunchItem first = fileItem(QStringLiteral("/etc/hosts"));
+        Store store(f.storePath());
+        store.setItems({first});
+        const QByteArray edited = TestHome::readFile(f.storePath()).replace("hosts", "HOSTS");
+        const QString swap = f.storePath() + QStringLiteral(".swp");
+        TestHome::writeFile(swap, edited);
+        QCOMPARE(::rename(QFile::encodeName(swap).constData(),
+                          QFile::encodeName(f.storePath()).constData()),
+                 0);
+        LaunchItem second = fileItem(QStringLiteral("/etc/passwd"));
+        second.command = QString(4000, QLatin1Char('x'));
+        {
+            // Room for a copy of the edit, none for the new file.
+            FileSizeLimit limit(edited.size() + 100);
+            store.setItems({first, second});
+            store.setItems({first, second});
+        }
+        const auto aside = [&] {
+            return QDir(f.folder())
+                .entryList({QStringLiteral("items.json.corrupt-*")}, QDir::Files);
+        };
+        QCOMPARE(TestHome::readFile(f.storePath()), edited);
+        QCOMPARE(aside().size(), 1);
+        QCOMPARE(TestHome::readFile(f.folder() + QLatin1Char('/') + aside().first()), edited);
+
+        store.setItems({first, second});
+        QCOMPARE(TestHome::readFile(f.storePath()), StoreFile::encode({}, {first, second}));
+        QCOMPARE(aside().size(), 1);
+        const QStringList copies =
+            f.log.lines.filter(QStringLiteral("Gespeicherte Einträge von außen geändert"));
+        QCOMPARE(copies.size(), 1);
+    }
+
     // A folder put where the file was: it can be neither copied nor replaced, so the save
     // fails and says so, and the folder stays as it is.
     void handReplacedByFolderBlocksTheSave()
