@@ -17,6 +17,7 @@
 #include "support/testhome.h"
 #include "support/testhotkeys.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -93,14 +94,17 @@ int main(int argc, char *argv[])
          }},
     };
 
-    // The parts and the floor, measured on the lists of the moment.
+    // The parts and the floor, measured on the lists of the moment. The store file's bytes go to
+    // a file beside it: the store keeps its own file to itself and would take a write there for
+    // a hand edit.
+    const QString floorPath = QFileInfo(path).absolutePath() + QStringLiteral("/floor-items.json");
     const auto encodeAndSave = [&] {
-        AtomicFile::write(path, StoreFile::encode(store.groups(), store.items()));
+        AtomicFile::write(floorPath, StoreFile::encode(store.groups(), store.items()));
     };
     const auto feedOnly = [&] { WidgetSync::sync(store.groups(), store.items()); };
     QByteArray feedBytes;
     const auto floor = [&] {
-        AtomicFile::write(path, StoreFile::encode(store.groups(), store.items()));
+        AtomicFile::write(floorPath, StoreFile::encode(store.groups(), store.items()));
         AtomicFile::write(feedPath, feedBytes);
     };
 
