@@ -32,9 +32,7 @@ class X11DesktopWindows final : public DesktopWindows
 public:
     void skipTaskbar(QWindow &window) override
     {
-        auto *x11 =
-            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+        xcb_connection_t *connection = x11Connection();
         if (!connection)
             return;
         // Qt asks for the map when the window becomes visible; from then on the window manager
@@ -46,14 +44,52 @@ public:
                                                   atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
         if (state == XCB_ATOM_NONE || wanted[0] == XCB_ATOM_NONE || wanted[1] == XCB_ATOM_NONE)
             return;
-        if (mapped)
-            askWindowManager(connection, id, state, wanted);
+        if (mapped) // 1: add; 1: the request comes from an application
+            askWindowManager(connection, id, state, {1, wanted[0], wanted[1], 1, 0});
         else
             addToProperty(connection, id, state, wanted);
         xcb_flush(connection);
     }
 
+    // A compositor owns the selection _NET_WM_CM_S<screen> (EWMH); Qt draws on the X server's
+    // first screen.
+    bool composited() override
+    {
+        xcb_connection_t *connection = x11Connection();
+        if (!connection)
+            return false;
+        const xcb_atom_t selection = atom(connection, "_NET_WM_CM_S0");
+        if (selection == XCB_ATOM_NONE)
+            return false;
+        const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, selection), nullptr));
+        return owner && owner->owner != XCB_WINDOW_NONE;
+    }
+
+    void activate(QWindow &window) override
+    {
+        // Without a window manager Qt sets the input focus itself (once the window is mapped).
+        window.requestActivate();
+        xcb_connection_t *connection = x11Connection();
+        if (!connection)
+            return;
+        const xcb_atom_t active = atom(connection, "_NET_ACTIVE_WINDOW");
+        if (active == XCB_ATOM_NONE)
+            return;
+        // Source 2: the request comes from a pager or task bar, that is from the user.
+        askWindowManager(connection, xcb_window_t(window.winId()), active,
+                         {2, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0});
+        xcb_flush(connection);
+    }
+
 private:
+    static xcb_connection_t *x11Connection()
+    {
+        auto *x11 =
+            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        return x11 ? x11->connection() : nullptr;
+    }
+
     static void addToProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t state,
                               const std::array<xcb_atom_t, 2> &wanted)
     {
@@ -74,8 +110,10 @@ private:
                             uint32_t(atoms.size()), atoms.data());
     }
 
-    static void askWindowManager(xcb_connection_t *connection, xcb_window_t window,
-                                 xcb_atom_t state, const std::array<xcb_atom_t, 2> &wanted)
+    // Sends the window manager a request of `type` about `window` (a client message to the
+    // root window, as the extended hints have it).
+    static void askWindowManager(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t type,
+                                 const std::array<uint32_t, 5> &data)
     {
         const XcbReply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
@@ -85,11 +123,8 @@ private:
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = window;
-        event.type = state;
-        event.data.data32[0] = 1; // _NET_WM_STATE_ADD
-        event.data.data32[1] = wanted[0];
-        event.data.data32[2] = wanted[1];
-        event.data.data32[3] = 1; // the request comes from an application
+        event.type = type;
+        std::copy(data.cbegin(), data.cend(), event.data.data32);
         xcb_send_event(connection, 0, geometry->root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char *>(&event));
