@@ -1,17 +1,72 @@
 #pragma once
 
+#include "app/allpanelwindow.h"
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QUuid>
 #include <optional>
 
-// The floating all-entries panel. One process-wide instance. Main thread.
-class AllPanelController
+class AllItemsView;
+class Store;
+
+// The floating all-entries card, opened at the mouse pointer for "zandrit://all". There is never
+// more than one: opening closes the card that is open. The card closes on Escape, after a
+// launch, and as soon as it stops being the active window (a click elsewhere, another window
+// or program taking the focus). Main thread.
+class AllPanelController : public QObject
 {
+    Q_OBJECT
 public:
+    // The card's size in points.
+    static constexpr QSize panelSize{340, 460};
+
+    // A screen as the placement sees it: its whole area and the part left free by panels and
+    // docks, in screen coordinates.
+    struct ScreenArea
+    {
+        QRect frame;
+        QRect available;
+    };
+
+    // The process-wide controller of the process-wide store, made on first use.
     static AllPanelController &shared();
 
-    // Opens the panel at the mouse pointer, limited to the group when one is given.
+    // A controller of the entries of `store`.
+    explicit AllPanelController(Store &store, QObject *parent = nullptr);
+    ~AllPanelController() override;
+
+    // Closes any open card and opens a new one at the pointer, with an empty search, listing
+    // the entries of `groupID` when given (none at all when it names no group), else all.
     void show(std::optional<QUuid> groupID);
 
+    // Closes the open card, if any; it reports nothing more.
+    void close();
+
+    // What happens when the card stops being the active window: the same as close().
+    void windowDidResignKey();
+
+    // The open card's window; null when none is open.
+    AllPanelWindow *panel() const { return m_panel; }
+
+    // The open card's content; null when none is open.
+    AllItemsView *view() const;
+
+    // Where a card of `size` goes for the pointer at `pointer`: centred on it horizontally, its
+    // top edge 20 points above it, inside the available area of the first screen whose frame
+    // holds the pointer (else of `primary`, else of 1200 × 800 at the origin) with 8 points to
+    // spare on each side; an area too small keeps the left and top margins.
+    static QRect frame(QSize size, QPoint pointer, const QList<ScreenArea> &screens,
+                       const std::optional<QRect> &primary);
+
+    // frame() for the current pointer and screens.
+    static QRect frame(QSize size);
+
 private:
-    AllPanelController() = default;
+    Store &m_store;
+    QPointer<AllPanelWindow> m_panel;
 };
