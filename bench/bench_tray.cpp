@@ -12,6 +12,7 @@
 #include "buildsettings.h"
 #include "core/storefile.h"
 #include "support/testhome.h"
+#include "virtualdisplay.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -184,29 +185,12 @@ Sample measure(Screen &screen, const QString &program, int entries, bool feed)
     return sample;
 }
 
-int underVirtualDisplay(char *self, int argc, char *argv[])
-{
-    std::vector<char *> arguments = {const_cast<char *>("xvfb-run"),
-                                     const_cast<char *>("-a"),
-                                     const_cast<char *>("-s"),
-                                     const_cast<char *>("-screen 0 1280x1024x24 -nolisten tcp"),
-                                     const_cast<char *>("dbus-run-session"),
-                                     const_cast<char *>("--"),
-                                     self};
-    for (int i = 1; i < argc; ++i)
-        arguments.push_back(argv[i]);
-    arguments.push_back(nullptr);
-    execvp("xvfb-run", arguments.data());
-    std::perror("xvfb-run");
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return underVirtualDisplay(argv[0], argc, argv);
+    if (!VirtualDisplay::available())
+        return VirtualDisplay::rerunUnder(argv[0], argc, argv);
     qputenv("QT_QPA_PLATFORM", "xcb");
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;

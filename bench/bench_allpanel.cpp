@@ -1,0 +1,367 @@
+// Prints two figures of the all-entries card under X11, each beside its floor measured in the
+// same run (medians of interleaved rounds, with min..max):
+//
+//   keystroke, 10,000 entries: one letter typed into the search field (or one Backspace), until
+//     the entries have been filtered, the list's lines rebuilt, the highlight moved to the first
+//     row and the whole card repainted at once (a synchronous repaint, flushed to the X server).
+//     Beside it "filter only": building the card's lines for the new query from the store.
+//     Floor: the same key into a bare line edit in a frameless window of the card's size,
+//     repainted the same way.
+//   open, 500 entries: from handing "zandrit://all" to the application's delegate until the
+//     card's window is mapped by the X server, exposed and painted (the delegate queues the
+//     opening, as for a URL from outside). The first opening of the process, which also loads
+//     fonts, icons and symbols, is printed apart. Floor: a bare frameless window of the card's
+//     size with a line edit, made, shown and painted the same way.
+//
+// The entries: a third terminal commands working in a git repository, a third in plain
+// folders, a third files of several types; names of two words and a number.
+//
+// Needs an X display; without one it runs itself under xvfb-run and dbus-run-session.
+// Usage: bench_allpanel [rounds [keystroke|open]]
+
+#include "app/allitemsrows.h"
+#include "app/allitemsview.h"
+#include "app/allpanelcontroller.h"
+#include "app/allpanelwindow.h"
+#include "app/appdelegate.h"
+#include "buildsettings.h"
+#include "core/store.h"
+#include "support/capturinglog.h"
+#include "support/testhome.h"
+#include "support/testhotkeys.h"
+#include "virtualdisplay.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The processor time of this thread, in milliseconds.
+double threadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// A stopwatch of wall time and of this thread's processor time.
+struct Stopwatch
+{
+    QElapsedTimer wall;
+    double cpu = 0;
+
+    void start()
+    {
+        cpu = threadMs();
+        wall.start();
+    }
+};
+
+// One figure over its rounds: wall time (median, min..max) and the median processor time of
+// the main thread (which leaves out the X server and Qt's helper threads, and the time the
+// thread waited for the processor on a busy machine).
+struct Figure
+{
+    std::vector<double> ms;
+    std::vector<double> cpu;
+
+    void add(const Stopwatch &watch)
+    {
+        ms.push_back(double(watch.wall.nsecsElapsed()) / 1e6);
+        cpu.push_back(threadMs() - watch.cpu);
+    }
+    static double median(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    }
+    void print(const char *label) const
+    {
+        std::printf("  %-52s %8.3f ms  (%.3f..%.3f)  cpu %.3f ms  %zu rounds\n", label, median(ms),
+                    *std::min_element(ms.cbegin(), ms.cend()),
+                    *std::max_element(ms.cbegin(), ms.cend()), median(cpu), ms.size());
+    }
+};
+
+// Entries of three kinds with names of two words and a number; the git repository and the
+// files lie in the current HOME.
+QList<LaunchItem> entries(int count, const QList<ItemGroup> &groups)
+{
+    static const QStringList words = {
+        QStringLiteral("Web"),       QStringLiteral("Shop"),    QStringLiteral("Server"),
+        QStringLiteral("Backup"),    QStringLiteral("Notizen"), QStringLiteral("Projekt"),
+        QStringLiteral("Editor"),    QStringLiteral("Dienst"),  QStringLiteral("Build"),
+        QStringLiteral("Datenbank"), QStringLiteral("Mail"),    QStringLiteral("Kalender")};
+    static const QStringList types = {QStringLiteral("txt"),  QStringLiteral("pdf"),
+                                      QStringLiteral("png"),  QStringLiteral("md"),
+                                      QStringLiteral("html"), QStringLiteral("zip")};
+    const QString home = QDir::homePath();
+    const QString repository = home + QStringLiteral("/src/zandrit");
+    QDir().mkpath(repository + QStringLiteral("/sub"));
+    QProcess::execute(QStringLiteral("git"),
+                      {QStringLiteral("init"), QStringLiteral("-q"), repository});
+    QDir().mkpath(home + QStringLiteral("/plain"));
+    QList<LaunchItem> items;
+    for (int i = 0; i < count; ++i) {
+        LaunchItem item;
+        item.name = words.at(i % words.size()) + QLatin1Char(' ')
+                    + words.at((i / words.size() + 5) % words.size()) + QLatin1Char(' ')
+                    + QString::number(i);
+        switch (i % 3) {
+        case 0:
+            item.kind = LaunchKind::Terminal;
+            item.workingDirectory = repository + QStringLiteral("/sub");
+            item.command = QStringLiteral("make");
+            break;
+        case 1:
+            item.kind = LaunchKind::Terminal;
+            item.workingDirectory = home + QStringLiteral("/plain");
+            item.command = QStringLiteral("ls");
+            break;
+        default:
+            item.kind = LaunchKind::File;
+            item.filePath = home + QStringLiteral("/files/file") + QString::number(i % 60)
+                            + QLatin1Char('.') + types.at(i % types.size());
+            TestHome::writeFile(item.filePath, "x");
+        }
+        if (!groups.isEmpty() && i % 4 != 0)
+            item.groupID = groups.at(i % groups.size()).id;
+        items.append(item);
+    }
+    return items;
+}
+
+QList<ItemGroup> makeGroups()
+{
+    QList<ItemGroup> groups;
+    for (const char *name : {"Arbeit", "Projekte", "Werkzeuge", "Privat", "Server"}) {
+        ItemGroup group;
+        group.name = QString::fromLatin1(name);
+        groups.append(group);
+    }
+    return groups;
+}
+
+// Without the widget's container the store writes no feed and no icons at each save.
+void blockContainer()
+{
+    TestHome::writeFile(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                            + QLatin1Char('/') + QString::fromUtf8(BuildSettings::appGroup),
+                        "in the way");
+}
+
+// Notes the first paint of a watched window after arm().
+class PaintWatch : public QObject
+{
+public:
+    using Watched = std::function<bool(QObject *)>;
+    explicit PaintWatch(Watched watched)
+        : m_watched(std::move(watched))
+    {
+        qApp->installEventFilter(this);
+    }
+    void arm() { painted = false; }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_watched(object))
+            painted = true;
+        return false;
+    }
+
+private:
+    Watched m_watched;
+};
+
+// Processes events until `done`; false after 5 s.
+template <typename Done>
+bool spinUntil(Done done)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (limit.elapsed() > 5000)
+            return false;
+    }
+    return true;
+}
+
+// A frameless window of the card's size holding only a line edit.
+class BareCard : public QWidget
+{
+public:
+    BareCard()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+        , edit(new QLineEdit(this))
+    {
+        edit->setGeometry(10, 10, 320, 24);
+        setGeometry(QRect(QPoint(200, 200), AllPanelController::panelSize));
+    }
+    QLineEdit *edit;
+};
+
+int keystrokes(int rounds)
+{
+    TestHome home;
+    CapturingLog log;
+    TestHotKeys hotKeys;
+    blockContainer();
+    Store store(Store::defaultFilePath());
+    const QList<ItemGroup> groups = makeGroups();
+    store.setGroups(groups);
+    store.setItems(entries(10000, groups));
+
+    AllPanelController controller(store);
+    controller.show(std::nullopt);
+    if (!QTest::qWaitForWindowExposed(controller.panel()))
+        return 1;
+    AllItemsView *view = controller.view();
+    QLineEdit *search = view->searchField();
+    BareCard bare;
+    bare.show();
+    if (!QTest::qWaitForWindowExposed(&bare))
+        return 1;
+
+    // The names as the card keeps them between two changes of the store.
+    const QStringList names = AllItemsRows::searchNames(store);
+    // Letters that match many, some and few names.
+    const QList<Qt::Key> letters = {Qt::Key_E, Qt::Key_S, Qt::Key_K,
+                                    Qt::Key_D, Qt::Key_9, Qt::Key_W};
+    Figure typed, deleted, filtered, floorTyped, floorDeleted;
+    Stopwatch timer;
+    for (int round = 0; round < rounds; ++round) {
+        const Qt::Key key = letters.at(round % letters.size());
+
+        timer.start();
+        QTest::keyClick(search, key);
+        controller.panel()->repaint();
+        typed.add(timer);
+
+        timer.start();
+        AllItemsRows::rows(store, std::nullopt, view->query(), names);
+        filtered.add(timer);
+
+        timer.start();
+        QTest::keyClick(search, Qt::Key_Backspace);
+        controller.panel()->repaint();
+        deleted.add(timer);
+
+        timer.start();
+        QTest::keyClick(bare.edit, key);
+        bare.repaint();
+        floorTyped.add(timer);
+
+        timer.start();
+        QTest::keyClick(bare.edit, Qt::Key_Backspace);
+        bare.repaint();
+        floorDeleted.add(timer);
+
+        QCoreApplication::processEvents();
+    }
+    std::printf("keystroke with 10,000 entries, the whole card repainted:\n");
+    typed.print("one letter typed (filter, lines, highlight, repaint)");
+    deleted.print("Backspace to the empty query (everything listed)");
+    filtered.print("  of which filter only: the card's lines, one query");
+    floorTyped.print("floor: one letter into a bare line edit, repainted");
+    floorDeleted.print("floor: Backspace in a bare line edit, repainted");
+    controller.close();
+    return 0;
+}
+
+int opening(int rounds)
+{
+    // The application's own store and card, as the delegate reaches them.
+    TestHome home;
+    CapturingLog log;
+    TestHotKeys hotKeys;
+    blockContainer();
+    Store &store = Store::shared();
+    const QList<ItemGroup> groups = makeGroups();
+    store.setGroups(groups);
+    store.setItems(entries(500, groups));
+    AppDelegate delegate;
+    AllPanelController &controller = AllPanelController::shared();
+    PaintWatch cardPaint([](QObject *object) { return qobject_cast<AllPanelWindow *>(object); });
+    BareCard *bare = nullptr;
+    PaintWatch barePaint([&](QObject *object) { return bare && object == bare; });
+
+    Figure first, opened, floor;
+    const auto settle = [] {
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 30)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    const auto once = [&](Figure &figure) {
+        Stopwatch timer;
+        cardPaint.arm();
+        timer.start();
+        delegate.open({QStringLiteral("zandrit://all")});
+        const bool shown = spinUntil([&] {
+            return controller.panel() && controller.panel()->windowHandle()->isExposed()
+                   && cardPaint.painted;
+        });
+        figure.add(timer);
+        controller.close();
+        settle();
+        return shown;
+    };
+    if (!once(first))
+        return 1;
+    for (int round = 0; round < rounds; ++round) {
+        if (!once(opened))
+            return 1;
+        Stopwatch timer;
+        barePaint.arm();
+        timer.start();
+        bare = new BareCard;
+        bare->show();
+        bare->activateWindow();
+        if (!spinUntil([&] { return bare->windowHandle()->isExposed() && barePaint.painted; }))
+            return 1;
+        floor.add(timer);
+        delete std::exchange(bare, nullptr);
+        settle();
+    }
+    std::printf("from \"zandrit://all\" received until the card is shown, 500 entries:\n");
+    first.print("first opening of the process");
+    opened.print("opening (the card made, shown, exposed, painted)");
+    floor.print("floor: a bare frameless window with a line edit");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!VirtualDisplay::available())
+        return VirtualDisplay::rerunUnder(argv[0], argc, argv);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (only != QLatin1String("open") && keystrokes(rounds) != 0) {
+        std::fprintf(stderr, "the card did not show\n");
+        return 1;
+    }
+    if (only != QLatin1String("keystroke") && opening(std::max(5, rounds / 3)) != 0) {
+        std::fprintf(stderr, "the card did not show\n");
+        return 1;
+    }
+    return 0;
+}
