@@ -67,7 +67,7 @@ std::vector<AllItemsRow> rows(const Store &store, const std::optional<QUuid> &gr
     const QList<ItemGroup> &groups = store.groups();
     QHash<QUuid, qsizetype> groupAt;
     groupAt.reserve(groups.size());
-    for (qsizetype g = 0; g < groups.size(); ++g)
+    for (qsizetype g = groups.size() - 1; g >= 0; --g)
         groupAt.insert(groups.at(g).id, g);
     const QList<LaunchItem> &items = store.items();
     std::vector<qsizetype> sectionOf(size_t(found.size()), -1);

@@ -59,7 +59,7 @@ public:
     // Where a card of `size` goes for the pointer at `pointer`: centred on it horizontally, its
     // top edge 20 points above it, inside the available area of the first screen whose frame
     // holds the pointer (else of `primary`, else of 1200 × 800 at the origin) with 8 points to
-    // spare on each side; an area too small keeps the left and top margins.
+    // spare on each side; in an area too small the right and top margins win.
     static QRect frame(QSize size, QPoint pointer, const QList<ScreenArea> &screens,
                        const std::optional<QRect> &primary);
 

@@ -8,9 +8,11 @@
 #include "app/allpanelcontroller.h"
 #include "app/appdelegate.h"
 #include "buildsettings.h"
+#include "core/gitmonitor.h"
 #include "core/store.h"
 #include "platform/desktopwindows.h"
 #include "support/capturinglog.h"
+#include "support/gitrepos.h"
 #include "support/recordingalerts.h"
 #include "support/recordingworkspace.h"
 #include "support/testhome.h"
@@ -22,9 +24,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
+#include <chrono>
 
 namespace {
 
@@ -196,7 +200,7 @@ private Q_SLOTS:
             << QPoint(700, 300) << one << noPrimary << QRect(530, 280, 340, 460);
         QTest::newRow("bottom edge")
             << QPoint(700, 870) << one << noPrimary << QRect(530, 407, 340, 460);
-        // Too narrow and too short: the left and top margins win.
+        // Too narrow and too short: the right and top margins win.
         const QRect small(0, 0, 300, 400);
         QTest::newRow("area narrower than the card")
             << QPoint(150, 100) << QList<Area>{{small, small}} << noPrimary
@@ -288,6 +292,23 @@ private Q_SLOTS:
         for (const qsizetype index : AllItemsRows::ordered(rows))
             ordered << f.store.items().at(index).name;
         QCOMPARE(ordered, entries);
+    }
+
+    // Two groups with one id (a hand-edited store file): its entries are listed once, under
+    // the first of them, whose name is also the placeholder.
+    void groupsSharingAnId()
+    {
+        Fixture f;
+        f.fill();
+        ItemGroup twin = group(QStringLiteral("Zwilling"));
+        twin.id = f.tools.id;
+        f.store.setGroups({f.tools, f.projects, twin});
+        QCOMPARE(describe(f.store, AllItemsRows::rows(f.store, std::nullopt, QString())),
+                 QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                              QStringLiteral("# Werkzeuge"), QStringLiteral("Terminal"),
+                              QStringLiteral("Editor"), QStringLiteral("# Projekte"),
+                              QStringLiteral("Web Shop"), QStringLiteral("Api")}));
+        QCOMPARE(AllItemsRows::title(f.store, f.tools.id), QStringLiteral("Werkzeuge"));
     }
 
     void title()
@@ -709,6 +730,43 @@ private Q_SLOTS:
             cards += top->isVisible() && qobject_cast<AllPanelWindow *>(top) != nullptr;
         QCOMPARE(cards, 1);
         controller.close();
+    }
+
+    // An entry whose folder lies in a git repository shows a second line with its branch and,
+    // once the git monitor has read the repository, its summary; other rows keep one line.
+    void gitRows()
+    {
+        using namespace std::chrono_literals;
+        Fixture f;
+        const QString repository = QDir::homePath() + QStringLiteral("/src/shop");
+        GitRepos::init(repository);
+        GitRepos::git(repository, {QStringLiteral("checkout"), QStringLiteral("-q"),
+                                   QStringLiteral("-b"), QStringLiteral("feature/cart")});
+        TestHome::writeFile(repository + QStringLiteral("/new.txt"), "x");
+        LaunchItem shop;
+        shop.name = QStringLiteral("Shop Server");
+        shop.command = QStringLiteral("npm start");
+        shop.workingDirectory = repository;
+        LaunchItem plain = shop;
+        plain.id = QUuid::createUuid();
+        plain.name = QStringLiteral("Plain Folder");
+        plain.workingDirectory = QDir::homePath();
+
+        GitMonitor::shared().setSchedule({1h, 50ms, 250ms});
+        QSignalSpy read(&GitMonitor::shared(), &GitMonitor::statusesRead);
+        f.store.setItems({shop, plain, entry(QStringLiteral("Notizen"))});
+        QTRY_VERIFY_WITH_TIMEOUT(!read.isEmpty(), 10000);
+        QCOMPARE(f.store.items().at(0).branch(), std::optional(QStringLiteral("feature/cart")));
+        QCOMPARE(f.store.items().at(0).gitSummary(), QStringLiteral("\u25CF1"));
+
+        AllItemsView *view = f.open();
+        QVERIFY(view);
+        const AllItemsList *list = view->list();
+        QVERIFY(list->rowRect(0).height() > list->rowRect(1).height());
+        QCOMPARE(list->rowRect(1).height(), list->rowRect(2).height());
+        QVERIFY(f.controller.panel()->grab().save(
+            WidgetFixtures::artifact(QStringLiteral("allpanel-git.png"))));
+        f.controller.close();
     }
 
     // The card as the user sees it, without and with a compositor (shadow around the card).
