@@ -63,8 +63,8 @@ QIcon icon()
     const QIcon window = QGuiApplication::windowIcon();
     if (!window.isNull())
         return window;
-    // The icon named by the desktop entry (data/zandrit.desktop.in).
-    const QIcon named = Symbols::shared().icon(QStringLiteral("utilities-terminal"));
+    // The icon named by the desktop entry.
+    const QIcon named = Symbols::shared().icon(QString::fromUtf8(BuildSettings::iconName));
     if (!named.isNull())
         return named;
     return Symbols::shared().icon(QStringLiteral("terminal"));
