@@ -5,10 +5,11 @@
 // same list (save, hot keys, feed, git request, without the editor), the feed write alone, and
 // the floor: encoding and atomically writing the same store file, nothing else.
 
+#include "app/editor/editorstate.h"
 #include "app/editor/itemform.h"
 #include "app/editorview.h"
-#include "app/editor/editorstate.h"
 #include "common/atomicfile.h"
+#include "core/gitmonitor.h"
 #include "core/store.h"
 #include "core/storefile.h"
 #include "core/widgetsync.h"
@@ -95,8 +96,8 @@ int main(int argc, char *argv[])
 
     std::printf("one character typed into the entry form's name field, median of %d rounds (ms)\n",
                 rounds);
-    std::printf("%8s %11s %9s | %12s %10s %12s %10s\n", "entries", "keystroke", "+ repaint",
-                "store assign", "feed write", "floor: save", "file bytes");
+    std::printf("%8s %11s %9s | %12s %10s %11s %12s %10s\n", "entries", "keystroke", "+ repaint",
+                "store assign", "feed write", "git request", "floor: save", "file bytes");
     for (const int count : {10, 200, 1000}) {
         QList<ItemGroup> groups(10);
         const QList<LaunchItem> items =
@@ -120,7 +121,10 @@ int main(int argc, char *argv[])
         }
 
         // One sample of each per round, so that a change in the machine's load hits all alike.
-        QList<double> keystroke, repaint, assign, feed, save;
+        QList<double> keystroke, repaint, assign, feed, git, save;
+        // Beside the store file, not over it: the store keeps a copy of a file changed behind
+        // its back.
+        const QString floorPath = store.filePath() + QStringLiteral(".floor");
         for (int round = 0; round < rounds; ++round) {
             // Typing, then deleting: the name keeps its length.
             const Qt::Key key = round % 2 == 0 ? Qt::Key_A : Qt::Key_Backspace;
@@ -128,12 +132,14 @@ int main(int argc, char *argv[])
             repaint.append(ms([&] { view.repaint(); }));
             assign.append(ms([&] { store.setItems(store.items()); }));
             feed.append(ms([&] { WidgetSync::sync(store.groups(), store.items()); }));
+            git.append(ms([&] { GitMonitor::shared().refresh(store.items(), store); }));
             save.append(ms([&] {
-                AtomicFile::write(store.filePath(), StoreFile::encode(store.groups(), store.items()));
+                AtomicFile::write(floorPath, StoreFile::encode(store.groups(), store.items()));
             }));
         }
-        std::printf("%8d %11.2f %9.2f | %12.2f %10.2f %12.2f %10lld\n", count, median(keystroke),
-                    median(repaint), median(assign), median(feed), median(save),
+        std::printf("%8d %11.2f %9.2f | %12.2f %10.2f %11.2f %12.2f %10lld\n", count,
+                    median(keystroke), median(repaint), median(assign), median(feed), median(git),
+                    median(save),
                     static_cast<long long>(TestHome::readFile(store.filePath()).size()));
     }
     std::printf(
@@ -143,6 +149,8 @@ int main(int argc, char *argv[])
         "+ repaint: the window's repaint that follows (offscreen)\n"
         "store assign: Store::setItems of the same list, without the editor\n"
         "feed write: WidgetSync::sync alone\n"
+        "git request: GitMonitor::refresh alone (git folders looked up, branches read, the "
+        "status refresh scheduled)\n"
         "floor: save: encoding and atomically writing the same store file, nothing else\n");
     return 0;
 }

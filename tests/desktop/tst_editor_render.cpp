@@ -1,15 +1,19 @@
 // The editor window as a person sees it, in a real window under X11: the three modes, the
-// empty store, the form of each kind of entry and the group form with an unknown symbol. Each
-// is saved as a PNG under test-artifacts/ to be looked at.
+// empty store, the form of each kind of entry, the shortcut recorder taken and recording, and
+// the group form with an unknown symbol. Each is saved as a PNG under test-artifacts/ to be
+// looked at.
 
 #include "app/editor/editorstate.h"
 #include "app/editor/groupform.h"
 #include "app/editor/itemform.h"
+#include "app/editor/shortcutrecorder.h"
 #include "app/editorview.h"
 #include "support/editorfixture.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 
@@ -138,6 +142,25 @@ private Q_SLOTS:
         shown.view.state().setSelection(shown.sample.items.at(row).id);
         QVERIFY(qobject_cast<ItemForm *>(shown.view.detail()));
         save(shown.view, name + QStringLiteral(".png"));
+    }
+
+    // The recorder of a shortcut that another program holds, and the recorder while it records.
+    void recorderStates()
+    {
+        Shown shown;
+        shown.f.hotKeys.taken.insert(*shown.sample.items.first().shortcut);
+        shown.view.state().setSelection(shown.sample.items.first().id);
+        auto *form = qobject_cast<ItemForm *>(shown.view.detail());
+        QVERIFY(form);
+        QVERIFY(form->recorder()->note()->isVisible());
+        save(shown.view, QStringLiteral("editor-shortcut-taken.png"));
+
+        shown.view.state().setSelection(shown.sample.items.at(1).id);
+        form = qobject_cast<ItemForm *>(shown.view.detail());
+        QVERIFY(form);
+        QTest::mouseClick(form->recorder()->field(), Qt::LeftButton);
+        QVERIFY(form->recorder()->isRecording());
+        save(shown.view, QStringLiteral("editor-shortcut-recording.png"));
     }
 
     void groupFormWithUnknownSymbol()

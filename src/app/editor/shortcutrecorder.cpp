@@ -57,6 +57,8 @@ ShortcutRecorder::ShortcutRecorder(const QString &name, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     m_field->setMinimumWidth(160);
+    // Pressed in while it records.
+    m_field->setCheckable(true);
     m_field->setAccessibleName(ui("Tastenkürzel"));
     row->addWidget(m_field);
     m_clear->setAutoRaise(true);
@@ -171,6 +173,7 @@ bool ShortcutRecorder::recordKey(QKeyEvent *event)
 void ShortcutRecorder::showShortcut()
 {
     m_clear->setVisible(m_shortcut.has_value() && !m_recording);
+    m_field->setChecked(m_recording);
     if (m_recording) {
         m_field->setText(ui("Tastenkürzel drücken …"));
         m_note->hide();
