@@ -2,12 +2,15 @@
 // the key event until the store file is saved and the widget feed written (the form writes the
 // whole entry list once per keystroke), for stores of 10, 200 and 1,000 entries. Beside it, in
 // the same rounds: the repaint of the window that follows, the store's own assignment of the
-// same list (save, hot keys, feed, git request, without the editor), the feed write alone, and
-// the floor: encoding and atomically writing the same store file, nothing else.
+// same list (save, hot keys, feed, git request, without the editor), the feed write alone, the
+// git request alone, and the floor: encoding and atomically writing the same store file (beside
+// it), nothing else.
 
 #include "app/editor/editorstate.h"
 #include "app/editor/itemform.h"
 #include "app/editorview.h"
+#include "benchentries.h"
+#include "benchtiming.h"
 #include "common/atomicfile.h"
 #include "core/gitmonitor.h"
 #include "core/store.h"
@@ -19,70 +22,18 @@
 #include "support/testhotkeys.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int rounds = 21;
 
-// Entries of every kind, a quarter each, each file, folder and application with a path of its
-// own (so each needs its own icon); all but every third in one of ten groups.
-QList<LaunchItem> entries(int count, const QString &root, const QList<ItemGroup> &groups)
-{
-    QList<LaunchItem> items;
-    for (int i = 0; i < count; ++i) {
-        LaunchItem item;
-        item.name = QStringLiteral("Eintrag %1").arg(i);
-        switch (i % 4) {
-        case 0:
-            item.workingDirectory = QStringLiteral("~/dev/project-%1").arg(i);
-            item.command = QStringLiteral("make run");
-            break;
-        case 1:
-            item.kind = LaunchKind::File;
-            item.filePath = root + QStringLiteral("/note-%1.txt").arg(i);
-            TestHome::writeFile(item.filePath, "note");
-            break;
-        case 2:
-            item.kind = LaunchKind::File;
-            item.filePath = root + QStringLiteral("/folder-%1").arg(i);
-            QDir().mkpath(item.filePath);
-            break;
-        case 3:
-            item.kind = LaunchKind::Application;
-            item.appPath = root + QStringLiteral("/app-%1.desktop").arg(i);
-            TestHome::writeFile(item.appPath, "[Desktop Entry]\nType=Application\nName=App\n"
-                                              "Exec=true\nIcon=utilities-terminal\n");
-            break;
-        }
-        if (i % 3 != 0)
-            item.groupID = groups.at(i % groups.size()).id;
-        items.append(item);
-    }
-    return items;
-}
-
-template <typename Step>
-double ms(Step &&step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double median(QList<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.at(samples.size() / 2);
-}
-
 } // namespace
+
+using BenchTiming::median;
+using BenchTiming::ms;
 
 int main(int argc, char *argv[])
 {
@@ -101,7 +52,7 @@ int main(int argc, char *argv[])
     for (const int count : {10, 200, 1000}) {
         QList<ItemGroup> groups(10);
         const QList<LaunchItem> items =
-            entries(count, home.path() + QStringLiteral("/files-%1").arg(count), groups);
+            BenchEntries::make(home.path() + QStringLiteral("/files-%1").arg(count), count, groups);
         TestHome::writeFile(Store::defaultFilePath(), StoreFile::encode(groups, items));
         Store store(Store::defaultFilePath());
         EditorView view(store);
