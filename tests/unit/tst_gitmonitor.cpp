@@ -404,6 +404,14 @@ private Q_SLOTS:
         QCOMPARE(feed->items.first().gitBehind, 0);
         QCOMPARE(TestHome::readFile(Store::defaultFilePath()), stored);
         QCOMPARE(QFileInfo(Store::defaultFilePath()).lastModified(), storedAt);
+
+        // The row as the user sees it, for a look.
+        menu.menu()->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.menu()));
+        QVERIFY(menu.menu()->grab().save(
+            qEnvironmentVariable("ZANDRIT_TEST_ARTIFACTS", QDir::tempPath())
+            + QStringLiteral("/menu-git-row.png")));
+        menu.menu()->hide();
     }
 };
 
