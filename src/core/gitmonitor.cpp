@@ -115,19 +115,7 @@ void GitMonitor::refreshStatuses(const std::optional<QList<LaunchItem>> &items, 
 {
     // A new number cancels the refresh before: its wait, and the result of its batch.
     ++m_generation;
-    QList<Repository> repositories;
-    QSet<QString> seen;
-    for (const LaunchItem &item : items ? *items : store().items()) {
-        const QString folder = GitInfo::folder(item);
-        if (folder.isEmpty())
-            continue;
-        const std::optional<QString> dir = GitInfo::gitDir(folder);
-        if (!dir || seen.contains(*dir))
-            continue;
-        seen.insert(*dir);
-        repositories.append({*dir, folder});
-    }
-    m_waitingRepositories = repositories;
+    m_waitingRepositories = repositories(items ? *items : store().items());
     m_statusWait.start(wait);
 }
 
@@ -136,13 +124,7 @@ void GitMonitor::startBatch()
     const quint64 generation = m_generation;
     const QList<Repository> repositories = std::exchange(m_waitingRepositories, {});
     QtConcurrent::run(&m_batches, [repositories] {
-        // One git at a time, in the order of the entries.
-        QHash<QString, GitStatus> result;
-        for (const Repository &repository : repositories) {
-            if (const auto status = GitInfo::status(repository.folder))
-                result.insert(repository.gitDir, *status);
-        }
-        return result;
+        return readStatuses(repositories);
     }).then(this, [this, generation](const QHash<QString, GitStatus> &result) {
         publish(generation, result);
     });
@@ -175,6 +157,33 @@ void GitMonitor::afterEvents()
         return;
     m_lastBranches = branches;
     store().branchesDidChange();
+}
+
+QList<GitMonitor::Repository> GitMonitor::repositories(const QList<LaunchItem> &items)
+{
+    QList<Repository> repositories;
+    QSet<QString> seen;
+    for (const LaunchItem &item : items) {
+        const QString folder = GitInfo::folder(item);
+        if (folder.isEmpty())
+            continue;
+        const std::optional<QString> dir = GitInfo::gitDir(folder);
+        if (!dir || seen.contains(*dir))
+            continue;
+        seen.insert(*dir);
+        repositories.append({*dir, folder});
+    }
+    return repositories;
+}
+
+QHash<QString, GitStatus> GitMonitor::readStatuses(const QList<Repository> &repositories)
+{
+    QHash<QString, GitStatus> result;
+    for (const Repository &repository : repositories) {
+        if (const auto status = GitInfo::status(repository.folder))
+            result.insert(repository.gitDir, *status);
+    }
+    return result;
 }
 
 QString GitMonitor::summary(const std::optional<GitStatus> &status)

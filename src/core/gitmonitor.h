@@ -66,6 +66,22 @@ public:
     // commits behind, each only when above 0, joined by one blank; empty without a status.
     static QString summary(const std::optional<GitStatus> &status);
 
+    // A repository's git directory and the folder git runs in for it.
+    struct Repository
+    {
+        QString gitDir;
+        QString folder;
+    };
+
+    // The repositories that the folders of `items` lie in, each once, in the order of the
+    // entries, with the folder of the first entry in it. Reads the file system only.
+    static QList<Repository> repositories(const QList<LaunchItem> &items);
+
+    // One batch: the status of each repository, one git run after another, keyed by its git
+    // directory; a repository whose status could not be read has no key. Blocks until the last
+    // git has ended: background work only.
+    static QHash<QString, GitStatus> readStatuses(const QList<Repository> &repositories);
+
 Q_SIGNALS:
     // A status refresh that no newer one replaced has read every status and published what
     // changed (perhaps nothing).
@@ -73,13 +89,6 @@ Q_SIGNALS:
 
 private:
     explicit GitMonitor(const Schedule &schedule);
-
-    // A repository's git directory and the folder git runs in for it.
-    struct Repository
-    {
-        QString gitDir;
-        QString folder;
-    };
 
     Store &store() const;
     void refreshStatuses(const std::optional<QList<LaunchItem>> &items,

@@ -1,0 +1,214 @@
+// Prints the time of one status batch of the git monitor over 50 real repositories beside its
+// floor, a shell loop that runs the same git command in the same 50 repositories; and the time
+// the menu spends on git for 500 entries (gitDir and branch of each) beside its floor, the same
+// existence tests and HEAD reads made with bare system calls.
+// Goal: the batch within 1.1 x the shell loop.
+
+#include "core/gitinfo.h"
+#include "core/gitmonitor.h"
+
+#include "support/gitrepos.h"
+#include "support/sampleentries.h"
+#include "support/testhome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int repositoryCount = 50;
+constexpr int entryCount = 500;
+constexpr int rounds = 7;
+
+double medianMs(QList<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.at(samples.size() / 2);
+}
+
+// 50 repositories of 40 tracked files in a few folders, each with one changed and one untracked
+// file; every tenth has an upstream it is one commit ahead of.
+QStringList makeRepositories(const QString &root)
+{
+    QStringList folders;
+    for (int r = 0; r < repositoryCount; ++r) {
+        const QString folder = root + QStringLiteral("/repo-%1").arg(r);
+        if (r % 10 == 0) {
+            const QString origin = root + QStringLiteral("/origin-%1").arg(r);
+            GitRepos::init(origin);
+            GitRepos::cloneWithUpstream(origin, origin + QStringLiteral(".git"), folder);
+        } else {
+            GitRepos::init(folder);
+        }
+        for (int f = 0; f < 40; ++f)
+            TestHome::writeFile(folder
+                                    + QStringLiteral("/src/part-%1/file-%2.txt").arg(f % 4).arg(f),
+                                QByteArray::number(f) + "\n");
+        GitRepos::commit(folder, QStringLiteral("src/part-0/file-0.txt"), "zero\n");
+        TestHome::writeFile(folder + QStringLiteral("/src/part-1/file-1.txt"), "changed\n");
+        TestHome::writeFile(folder + QStringLiteral("/untracked"), "new\n");
+        folders << folder;
+    }
+    return folders;
+}
+
+// The whole batch as the monitor runs it on its background thread.
+double batchMs(const QList<GitMonitor::Repository> &repositories, qsizetype *read = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QHash<QString, GitStatus> statuses = GitMonitor::readStatuses(repositories);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (read)
+        *read = statuses.size();
+    return ms;
+}
+
+// One shell that runs the same git, with the same arguments and environment, in every folder.
+double shellLoopMs(const QStringList &folders)
+{
+    QByteArray script = "for d in";
+    for (const QString &folder : folders)
+        script += " '" + QFile::encodeName(folder) + "'";
+    script += "; do /usr/bin/git --no-optional-locks -C \"$d\" status --porcelain=v2 --branch"
+              " > /dev/null 2>&1; done\n";
+    QProcess shell;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("HOME"), QDir::homePath());
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    shell.setProcessEnvironment(environment);
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8(script)});
+    shell.waitForFinished(-1);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// What a menu render asks for git: the git directory and the branch of each entry.
+double menuMs(const QList<LaunchItem> &entries, int *withBranch = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int count = 0;
+    for (const LaunchItem &entry : entries) {
+        const QString folder = GitInfo::folder(entry);
+        if (GitInfo::gitDir(folder) && entry.branch())
+            ++count;
+    }
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (withBranch)
+        *withBranch = count;
+    return ms;
+}
+
+// The same system calls bare: stat of ".git" at each level up to the one found (and of the
+// folder itself twice, as the probe does: once for gitDir, once in branch), one read of HEAD.
+double bareMs(const QList<QByteArray> &folders)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QByteArray &folder : folders) {
+            struct stat info;
+            ::stat(folder.constData(), &info);
+            QByteArray current = folder;
+            for (;;) {
+                if (::stat((current + "/.git").constData(), &info) == 0)
+                    break;
+                const qsizetype slash = current.lastIndexOf('/');
+                if (slash <= 0)
+                    break;
+                current.truncate(slash);
+            }
+            if (pass == 1) {
+                const int fd = ::open((current + "/.git/HEAD").constData(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0) {
+                    char buffer[256];
+                    (void)!::read(fd, buffer, sizeof buffer);
+                    ::close(fd);
+                }
+            }
+        }
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestHome home;
+    const QString root = home.home() + QStringLiteral("/dev");
+    std::printf("making %d repositories ...\n", repositoryCount);
+    const QStringList folders = makeRepositories(root);
+
+    QList<LaunchItem> batchEntries;
+    for (const QString &folder : folders) {
+        LaunchItem entry = SampleEntries::make(LaunchKind::Terminal, folder);
+        entry.workingDirectory = folder;
+        batchEntries << entry;
+    }
+    const QList<GitMonitor::Repository> repositories = GitMonitor::repositories(batchEntries);
+
+    // 500 entries: nine of ten in a folder two levels down in one of the repositories, named
+    // with a tilde, one of ten in a folder outside any repository (a walk up to the root).
+    QList<LaunchItem> menuEntries;
+    QList<QByteArray> bareFolders;
+    QDir().mkpath(home.home() + QStringLiteral("/plain/a/b"));
+    for (int i = 0; i < entryCount; ++i) {
+        LaunchItem entry = SampleEntries::make(LaunchKind::Terminal, QString::number(i));
+        entry.workingDirectory =
+            i % 10 == 9
+                ? QStringLiteral("~/plain/a/b")
+                : QStringLiteral("~/dev/repo-%1/src/part-%2").arg(i % repositoryCount).arg(i % 4);
+        bareFolders << QFile::encodeName(entry.workingDirectory.replace(0, 1, home.home()));
+        menuEntries << entry;
+    }
+
+    // Warm up the page cache and git's own index files.
+    qsizetype read = 0;
+    batchMs(repositories, &read);
+    shellLoopMs(folders);
+    int withBranch = 0;
+    menuMs(menuEntries, &withBranch);
+    std::printf("%lld repositories, %lld statuses read; %d of %d entries with a branch\n",
+                static_cast<long long>(repositories.size()), static_cast<long long>(read),
+                withBranch, entryCount);
+
+    QList<double> batch, loop, menu, bare;
+    for (int round = 0; round < rounds; ++round) {
+        batch << batchMs(repositories);
+        loop << shellLoopMs(folders);
+        menu << menuMs(menuEntries);
+        bare << bareMs(bareFolders);
+    }
+    const double batchMedian = medianMs(batch);
+    const double loopMedian = medianMs(loop);
+    const double menuMedian = medianMs(menu);
+    const double bareMedian = medianMs(bare);
+    std::printf("median of %d interleaved rounds\n", rounds);
+    std::printf("  status batch, %d repositories (%d git runs: start, read, wait, parse): "
+                "%8.1f ms\n",
+                repositoryCount, repositoryCount, batchMedian);
+    std::printf("  floor: sh loop, same git command and environment, %d times "
+                "(sh start included):  %8.1f ms\n",
+                repositoryCount, loopMedian);
+    std::printf("  ratio: %.3f x (goal: within 1.1 x)\n", batchMedian / loopMedian);
+    std::printf("  gitDir + branch of %d entries (one menu render):             %8.3f ms\n",
+                entryCount, menuMedian);
+    std::printf("  floor: the same stat calls and HEAD reads, bare:                  %8.3f ms\n",
+                bareMedian);
+    std::printf("  ratio: %.2f x\n", menuMedian / bareMedian);
+    return 0;
+}
