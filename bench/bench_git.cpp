@@ -4,6 +4,7 @@
 // existence tests and HEAD reads made with bare system calls.
 // Goal: the batch within 1.1 x the shell loop.
 
+#include "benchtiming.h"
 #include "core/gitinfo.h"
 #include "core/gitmonitor.h"
 
@@ -13,10 +14,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,12 +26,6 @@ namespace {
 constexpr int repositoryCount = 50;
 constexpr int entryCount = 500;
 constexpr int rounds = 7;
-
-double medianMs(QList<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.at(samples.size() / 2);
-}
 
 // 50 repositories of 40 tracked files in a few folders, each with one changed and one untracked
 // file; every tenth has an upstream it is one commit ahead of.
@@ -63,10 +56,8 @@ QStringList makeRepositories(const QString &root)
 // The whole batch as the monitor runs it on its background thread.
 double batchMs(const QList<GitMonitor::Repository> &repositories, qsizetype *read = nullptr)
 {
-    QElapsedTimer timer;
-    timer.start();
-    const QHash<QString, GitStatus> statuses = GitMonitor::readStatuses(repositories);
-    const double ms = timer.nsecsElapsed() / 1e6;
+    QHash<QString, GitStatus> statuses;
+    const double ms = BenchTiming::ms([&] { statuses = GitMonitor::readStatuses(repositories); });
     if (read)
         *read = statuses.size();
     return ms;
@@ -87,25 +78,22 @@ double shellLoopMs(const QStringList &folders)
     environment.insert(QStringLiteral("HOME"), QDir::homePath());
     environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     shell.setProcessEnvironment(environment);
-    QElapsedTimer timer;
-    timer.start();
-    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8(script)});
-    shell.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e6;
+    return BenchTiming::ms([&] {
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8(script)});
+        shell.waitForFinished(-1);
+    });
 }
 
 // What a menu render asks for git: the git directory and the branch of each entry.
 double menuMs(const QList<LaunchItem> &entries, int *withBranch = nullptr)
 {
-    QElapsedTimer timer;
-    timer.start();
     int count = 0;
-    for (const LaunchItem &entry : entries) {
-        const QString folder = GitInfo::folder(entry);
-        if (GitInfo::gitDir(folder) && entry.branch())
-            ++count;
-    }
-    const double ms = timer.nsecsElapsed() / 1e6;
+    const double ms = BenchTiming::ms([&] {
+        for (const LaunchItem &entry : entries) {
+            if (GitInfo::gitDir(GitInfo::folder(entry)) && entry.branch())
+                ++count;
+        }
+    });
     if (withBranch)
         *withBranch = count;
     return ms;
@@ -115,32 +103,32 @@ double menuMs(const QList<LaunchItem> &entries, int *withBranch = nullptr)
 // folder itself twice, as the probe does: once for gitDir, once in branch), one read of HEAD.
 double bareMs(const QList<QByteArray> &folders)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const QByteArray &folder : folders) {
-            struct stat info;
-            ::stat(folder.constData(), &info);
-            QByteArray current = folder;
-            for (;;) {
-                if (::stat((current + "/.git").constData(), &info) == 0)
-                    break;
-                const qsizetype slash = current.lastIndexOf('/');
-                if (slash <= 0)
-                    break;
-                current.truncate(slash);
-            }
-            if (pass == 1) {
-                const int fd = ::open((current + "/.git/HEAD").constData(), O_RDONLY | O_CLOEXEC);
-                if (fd >= 0) {
-                    char buffer[256];
-                    (void)!::read(fd, buffer, sizeof buffer);
-                    ::close(fd);
+    return BenchTiming::ms([&] {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const QByteArray &folder : folders) {
+                struct stat info;
+                ::stat(folder.constData(), &info);
+                QByteArray current = folder;
+                for (;;) {
+                    if (::stat((current + "/.git").constData(), &info) == 0)
+                        break;
+                    const qsizetype slash = current.lastIndexOf('/');
+                    if (slash <= 0)
+                        break;
+                    current.truncate(slash);
+                }
+                if (pass == 1) {
+                    const int fd =
+                        ::open((current + "/.git/HEAD").constData(), O_RDONLY | O_CLOEXEC);
+                    if (fd >= 0) {
+                        char buffer[256];
+                        (void)!::read(fd, buffer, sizeof buffer);
+                        ::close(fd);
+                    }
                 }
             }
         }
-    }
-    return timer.nsecsElapsed() / 1e6;
+    });
 }
 
 } // namespace
@@ -193,10 +181,10 @@ int main(int argc, char **argv)
         menu << menuMs(menuEntries);
         bare << bareMs(bareFolders);
     }
-    const double batchMedian = medianMs(batch);
-    const double loopMedian = medianMs(loop);
-    const double menuMedian = medianMs(menu);
-    const double bareMedian = medianMs(bare);
+    const double batchMedian = BenchTiming::median(batch);
+    const double loopMedian = BenchTiming::median(loop);
+    const double menuMedian = BenchTiming::median(menu);
+    const double bareMedian = BenchTiming::median(bare);
     std::printf("median of %d interleaved rounds\n", rounds);
     std::printf("  status batch, %d repositories (%d git runs: start, read, wait, parse): "
                 "%8.1f ms\n",

@@ -22,7 +22,8 @@ GitMonitor::Schedule GitMonitor::Schedule::fromEnvironment()
     for (int i = 0; i < 3; ++i) {
         bool ok = false;
         const int value = parts.at(i).toInt(&ok);
-        if (!ok || value < 0)
+        // A period of 0 would start one batch after the other without pause.
+        if (!ok || value < 0 || (i == 0 && value == 0))
             return schedule;
         values[i] = milliseconds(value);
     }

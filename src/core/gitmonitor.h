@@ -36,7 +36,7 @@ public:
 
         // The real schedule, unless the variable ZANDRIT_TEST_GIT_SCHEDULE holds
         // "<period>,<afterSave>,<afterEvent>" in milliseconds (a hook for the tests of the
-        // whole program); a malformed value is ignored.
+        // whole program); a malformed value or a period of 0 is ignored.
         static Schedule fromEnvironment();
     };
 
