@@ -149,8 +149,13 @@ std::optional<QString> branch(const QString &folder)
     const std::optional<QString> dir = gitDir(folder);
     if (!dir)
         return std::nullopt;
+    return branchAt(*dir);
+}
+
+std::optional<QString> branchAt(const QString &gitDir)
+{
     const std::optional<QString> head =
-        readSmallText(QFile::encodeName(*dir + QStringLiteral("/HEAD")));
+        readSmallText(QFile::encodeName(gitDir + QStringLiteral("/HEAD")));
     if (!head)
         return std::nullopt;
     const QString text = head->trimmed();

@@ -37,6 +37,9 @@ std::optional<QString> gitDir(const QString &folder);
 // Reads two small files; any thread.
 std::optional<QString> branch(const QString &folder);
 
+// The same branch, read from the HEAD of the git directory `gitDir` as gitDir() gives it.
+std::optional<QString> branchAt(const QString &gitDir);
+
 // The status of the repository holding `folder`, from one run of git ("status
 // --porcelain=v2 --branch" in an environment of its own), asked to terminate `timeout` after
 // its start. Nothing when git may not be run on this system, cannot start, fails, runs out of

@@ -43,7 +43,8 @@ GitMonitor::GitMonitor(const Schedule &schedule)
     connect(&m_pending, &QTimer::timeout, this, &GitMonitor::afterEvents);
     m_statusWait.setSingleShot(true);
     connect(&m_statusWait, &QTimer::timeout, this, &GitMonitor::startBatch);
-    connect(&m_statusTimer, &QTimer::timeout, this, [this] { refreshStatuses(std::nullopt, 0ms); });
+    connect(&m_statusTimer, &QTimer::timeout, this,
+            [this] { refreshStatuses(repositories(store().items()), 0ms); });
     // Batches of replaced refreshes still run to their end beside the newest one.
     m_batches.setMaxThreadCount(4);
     m_batches.setThreadPriority(QThread::LowPriority);
@@ -63,21 +64,17 @@ Store &GitMonitor::store() const
 
 void GitMonitor::start()
 {
-    refreshStatuses(std::nullopt, 0ms);
+    refreshStatuses(repositories(store().items()), 0ms);
     m_statusTimer.start(m_schedule.period);
 }
 
 void GitMonitor::refresh(const QList<LaunchItem> &items, Store &store)
 {
     m_store = &store;
+    Scan found = scan(items);
     QSet<QString> wanted;
-    for (const LaunchItem &item : items) {
-        const QString folder = GitInfo::folder(item);
-        if (folder.isEmpty())
-            continue;
-        if (const std::optional<QString> dir = GitInfo::gitDir(folder))
-            wanted.insert(*dir);
-    }
+    for (const Repository &repository : std::as_const(found.repositories))
+        wanted.insert(repository.gitDir);
     for (auto it = m_sources.begin(); it != m_sources.end();) {
         if (wanted.contains(it->first))
             ++it;
@@ -97,11 +94,8 @@ void GitMonitor::refresh(const QList<LaunchItem> &items, Store &store)
             m_sources.emplace(dir, std::move(watch));
     }
 
-    m_lastBranches.clear();
-    for (const LaunchItem &item : items)
-        m_lastBranches.insert(item.id, item.branch());
-
-    refreshStatuses(items, m_schedule.afterSave);
+    m_lastBranches = std::move(found.branches);
+    refreshStatuses(found.repositories, m_schedule.afterSave);
 }
 
 QStringList GitMonitor::watchedDirectories() const
@@ -112,11 +106,11 @@ QStringList GitMonitor::watchedDirectories() const
     return dirs;
 }
 
-void GitMonitor::refreshStatuses(const std::optional<QList<LaunchItem>> &items, milliseconds wait)
+void GitMonitor::refreshStatuses(const QList<Repository> &repositories, milliseconds wait)
 {
     // A new number cancels the refresh before: its wait, and the result of its batch.
     ++m_generation;
-    m_waitingRepositories = repositories(items ? *items : store().items());
+    m_waitingRepositories = repositories;
     m_statusWait.start(wait);
 }
 
@@ -150,31 +144,48 @@ void GitMonitor::gitChanged()
 
 void GitMonitor::afterEvents()
 {
-    refreshStatuses(std::nullopt, 0ms);
-    QHash<QUuid, std::optional<QString>> branches;
-    for (const LaunchItem &item : store().items())
-        branches.insert(item.id, item.branch());
-    if (branches == m_lastBranches)
+    Scan found = scan(store().items());
+    refreshStatuses(found.repositories, 0ms);
+    if (found.branches == m_lastBranches)
         return;
-    m_lastBranches = branches;
+    m_lastBranches = std::move(found.branches);
     store().branchesDidChange();
 }
 
 QList<GitMonitor::Repository> GitMonitor::repositories(const QList<LaunchItem> &items)
 {
-    QList<Repository> repositories;
-    QSet<QString> seen;
+    return scan(items).repositories;
+}
+
+GitMonitor::Scan GitMonitor::scan(const QList<LaunchItem> &items)
+{
+    // Entries often share a folder, and a save of many entries must not walk up from the same
+    // folder again for each of them.
+    Scan found;
+    QHash<QString, std::optional<QString>> dirOfFolder;
+    QHash<QString, std::optional<QString>> branchOfDir;
     for (const LaunchItem &item : items) {
         const QString folder = GitInfo::folder(item);
-        if (folder.isEmpty())
-            continue;
-        const std::optional<QString> dir = GitInfo::gitDir(folder);
-        if (!dir || seen.contains(*dir))
-            continue;
-        seen.insert(*dir);
-        repositories.append({*dir, folder});
+        QString branch;
+        bool hasBranch = false;
+        if (!folder.isEmpty()) {
+            auto dir = dirOfFolder.constFind(folder);
+            if (dir == dirOfFolder.constEnd())
+                dir = dirOfFolder.insert(folder, GitInfo::gitDir(folder));
+            if (*dir) {
+                auto known = branchOfDir.constFind(**dir);
+                if (known == branchOfDir.constEnd()) {
+                    known = branchOfDir.insert(**dir, GitInfo::branchAt(**dir));
+                    found.repositories.append({**dir, folder});
+                }
+                hasBranch = known->has_value();
+                if (hasBranch)
+                    branch = **known;
+            }
+        }
+        found.branches.insert(item.id, hasBranch ? std::optional<QString>(branch) : std::nullopt);
     }
-    return repositories;
+    return found;
 }
 
 QHash<QString, GitStatus> GitMonitor::readStatuses(const QList<Repository> &repositories)

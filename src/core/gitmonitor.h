@@ -77,6 +77,15 @@ public:
     // entries, with the folder of the first entry in it. Reads the file system only.
     static QList<Repository> repositories(const QList<LaunchItem> &items);
 
+    // The repositories of `items` as repositories() gives them, and each entry's branch as
+    // LaunchItem::branch() gives it, with every folder and every git directory read once.
+    struct Scan
+    {
+        QList<Repository> repositories;
+        QHash<QUuid, std::optional<QString>> branches;
+    };
+    static Scan scan(const QList<LaunchItem> &items);
+
     // One batch: the status of each repository, one git run after another, keyed by its git
     // directory; a repository whose status could not be read has no key. Blocks until the last
     // git has ended: background work only.
@@ -91,8 +100,7 @@ private:
     explicit GitMonitor(const Schedule &schedule);
 
     Store &store() const;
-    void refreshStatuses(const std::optional<QList<LaunchItem>> &items,
-                         std::chrono::milliseconds wait);
+    void refreshStatuses(const QList<Repository> &repositories, std::chrono::milliseconds wait);
     void startBatch();
     void publish(quint64 generation, const QHash<QString, GitStatus> &result);
     void gitChanged();

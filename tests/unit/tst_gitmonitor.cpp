@@ -172,6 +172,37 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
     }
 
+    // One pass over the entries reads each folder and each HEAD once and still gives what each
+    // entry reads on its own, with the repositories in the order of their first entry.
+    void scanMatchesEachEntry()
+    {
+        LaunchItem application;
+        application.kind = LaunchKind::Application;
+        application.appPath = home() + QStringLiteral("/one");
+        const QList<LaunchItem> items = {
+            fileEntry(QStringLiteral("P"), home() + QStringLiteral("/plain")),
+            terminal(QStringLiteral("T"), QStringLiteral("~/two")),
+            terminal(QStringLiteral("A"), QStringLiteral("~/one/a")),
+            terminal(QStringLiteral("A again"), QStringLiteral("~/one/a")),
+            terminal(QStringLiteral("B"), home() + QStringLiteral("/one/b")),
+            terminal(QStringLiteral("Gone"), home() + QStringLiteral("/missing")),
+            application,
+        };
+
+        const GitMonitor::Scan found = GitMonitor::scan(items);
+
+        QStringList repositories;
+        for (const GitMonitor::Repository &repository : found.repositories)
+            repositories << repository.gitDir + QLatin1Char(' ') + repository.folder;
+        QCOMPARE(repositories, (QStringList{home() + QStringLiteral("/two/.git ~/two"),
+                                            home() + QStringLiteral("/one/.git ~/one/a")}));
+        QCOMPARE(found.branches.size(), items.size());
+        for (const LaunchItem &item : items)
+            QCOMPARE(found.branches.value(item.id), item.branch());
+        QVERIFY(found.branches.value(items.at(1).id).has_value());
+        QCOMPARE(GitMonitor::repositories(items).size(), 2);
+    }
+
     // A burst of saves gives one batch, after the wait that follows the last save.
     void savesCollapse()
     {
