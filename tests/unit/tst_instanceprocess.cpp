@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <poll.h>
@@ -339,8 +340,12 @@ private Q_SLOTS:
         QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         const QByteArray request = HandOver::encodeRequest(SingleInstance::Request::Open,
                                                            {QStringLiteral("zandrit://all")});
-        QCOMPARE(::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL),
-                 ssize_t(request.size()));
+        // The instance may close the connection before the request has even been sent.
+        const ssize_t sent = ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+        const int sendError = errno;
+        QVERIFY2(sent == ssize_t(request.size())
+                     || (sent < 0 && (sendError == EPIPE || sendError == ECONNRESET)),
+                 qPrintable(QStringLiteral("send: %1, errno %2").arg(sent).arg(sendError)));
         pollfd entry{fd, POLLIN, 0};
         QCOMPARE(::poll(&entry, 1, 10000), 1);
         char answer[64];
