@@ -218,7 +218,9 @@ private Q_SLOTS:
             QTest::qWait(150);
         }
         QTRY_COMPARE_WITH_TIMEOUT(runs().size(), 2, patience);
-        QVERIFY(sinceLastSave.elapsed() >= 1000);
+        // A coarse timer may fire up to 5 % early; a batch after the first save would come
+        // 300 ms sooner still.
+        QVERIFY(sinceLastSave.elapsed() >= 900);
         QTest::qWait(1200);
         QCOMPARE(runs(),
                  QStringList({home() + QStringLiteral("/one"), home() + QStringLiteral("/two")}));

@@ -195,7 +195,9 @@ private Q_SLOTS:
 
     void timerDuringTheWaitSupersedesIt()
     {
-        // The timer ticks at 200 and 400 ms; the change's own probe would come at 300 ms.
+        // The timer ticks at 200 and 400 ms; the change's own probe would come at 300 ms. A
+        // coarse timer may fire up to 5 % of its interval early at each tick, so the checks
+        // leave that room and still tell 400 from 300.
         Fixture fixture(300ms, 200ms);
         fixture.monitor->start();
         fixture.monitor->setPortsText(QStringLiteral("3000"));
@@ -204,9 +206,9 @@ private Q_SLOTS:
         QCOMPARE(calls.at(0).settings, StatusSettings()); // start(): at once, old settings
         QVERIFY2(calls.at(0).atMs < 150, qPrintable(QString::number(calls.at(0).atMs)));
         QCOMPARE(calls.at(1).settings, withPorts(QStringLiteral("3000"))); // the first tick
-        QVERIFY2(calls.at(1).atMs >= 190, qPrintable(QString::number(calls.at(1).atMs)));
+        QVERIFY2(calls.at(1).atMs >= 170, qPrintable(QString::number(calls.at(1).atMs)));
         // No probe at 300 ms: the next one is the second tick.
-        QVERIFY2(calls.at(2).atMs >= 380, qPrintable(QString::number(calls.at(2).atMs)));
+        QVERIFY2(calls.at(2).atMs >= 350, qPrintable(QString::number(calls.at(2).atMs)));
     }
 
     void directRefreshSupersedesAWaitingOne()
