@@ -17,8 +17,7 @@
 // folders, a third files of several types; names of two words and a number.
 //
 // Needs an X display; without one it runs itself under xvfb-run and dbus-run-session.
-// Usage: bench_allpanel [rounds [keystroke|open|prepared]]   ("prepared": the opening, with one
-// card drawn unseen before the first, as the program does once its start has settled)
+// Usage: bench_allpanel [rounds [keystroke|open]]
 
 #include "app/allitemsrows.h"
 #include "app/allitemsview.h"
@@ -284,7 +283,7 @@ int keystrokes(int rounds)
     return 0;
 }
 
-int opening(int rounds, bool prepared)
+int opening(int rounds)
 {
     // The application's own store and card, as the delegate reaches them.
     TestHome home;
@@ -322,11 +321,6 @@ int opening(int rounds, bool prepared)
         settle();
         return shown;
     };
-    if (prepared) {
-        // As the program does once its start has settled.
-        controller.prepare();
-        settle();
-    }
     if (!once(first))
         return 1;
     for (int round = 0; round < rounds; ++round) {
@@ -345,8 +339,7 @@ int opening(int rounds, bool prepared)
         settle();
     }
     std::printf("from \"zandrit://all\" received until the card is shown, 500 entries:\n");
-    first.print(prepared ? "first opening, after one card was drawn unseen as at start-up"
-                         : "first opening of the process");
+    first.print("first opening of the process");
     opened.print("opening (the card made, shown, exposed, painted)");
     floor.print("floor: a bare frameless window with a line edit");
     return 0;
@@ -361,15 +354,12 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
-    QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    const bool prepared = only == QLatin1String("prepared");
-    if (prepared)
-        only = QStringLiteral("open");
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (only != QLatin1String("open") && keystrokes(rounds) != 0) {
         std::fprintf(stderr, "the card did not show\n");
         return 1;
     }
-    if (only != QLatin1String("keystroke") && opening(std::max(5, rounds / 3), prepared) != 0) {
+    if (only != QLatin1String("keystroke") && opening(std::max(5, rounds / 3)) != 0) {
         std::fprintf(stderr, "the card did not show\n");
         return 1;
     }

@@ -51,15 +51,6 @@ AllItemsView *AllPanelController::view() const
     return m_panel ? m_panel->findChild<AllItemsView *>() : nullptr;
 }
 
-void AllPanelController::prepare()
-{
-    if (m_panel)
-        return;
-    AllItemsView content(m_store, std::nullopt, [] {});
-    content.resize(panelSize);
-    content.grab();
-}
-
 void AllPanelController::show(std::optional<QUuid> groupID)
 {
     close();

@@ -44,10 +44,6 @@ public:
     // the entries of `groupID` when given (none at all when it names no group), else all.
     void show(std::optional<QUuid> groupID);
 
-    // Draws one card of all entries unseen and forgets it, so that the first card the user opens
-    // finds the fonts, the entries' icons and the symbols loaded. Nothing while a card is open.
-    void prepare();
-
     // Closes the open card, if any; it reports nothing more.
     void close();
 

@@ -1,6 +1,5 @@
 #include "app/zandritapp.h"
 
-#include "app/allpanelcontroller.h"
 #include "app/appdelegate.h"
 #include "app/commandline.h"
 #include "app/scenes.h"
@@ -153,9 +152,6 @@ int ZandritApp::run(int argc, char *argv[])
         } else if (!commandLine.urls.isEmpty()) {
             zandrit->appDelegate().open(commandLine.urls);
         }
-        // The all-entries card is how a keyboard user launches things: its first opening should
-        // not wait for fonts and icons, so one is drawn unseen once the start has settled.
-        QTimer::singleShot(1000, zandrit.get(), [] { AllPanelController::shared().prepare(); });
     });
     return QApplication::exec();
 }

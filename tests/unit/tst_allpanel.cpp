@@ -438,24 +438,6 @@ private Q_SLOTS:
         QVERIFY(f.controller.panel());
     }
 
-    // The card drawn unseen after start-up shows nothing, and cards open as before; while one
-    // is open it is left alone.
-    void prepareShowsNothing()
-    {
-        Fixture f;
-        f.fill();
-        f.controller.prepare();
-        QVERIFY(!f.controller.panel());
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            QVERIFY(!widget->isVisible());
-        AllItemsView *view = f.open();
-        QVERIFY(view);
-        f.controller.prepare();
-        QCOMPARE(f.controller.view(), view);
-        QVERIFY(f.controller.panel()->isVisible());
-        QCOMPARE(f.listed().size(), 6);
-    }
-
     // With nothing listed the arrow keys and Return do nothing, and the card stays.
     void emptyResult()
     {
