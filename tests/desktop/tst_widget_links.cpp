@@ -214,6 +214,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(appLogged(QStringLiteral("zandrit://open/port/5432")), 15000);
         clickAt(centre(shown.scene, WidgetHotspot::Role::More, QString()));
         QTRY_VERIFY_WITH_TIMEOUT(appLogged(QStringLiteral("zandrit://all")), 15000);
+        // That opened the all-entries card at the pointer, over the widget. With no window
+        // manager here a click elsewhere does not take its focus, so Escape closes it.
+        QTest::qWait(1000);
+        run(QStringLiteral("xdotool"), {"key", "Escape"});
         // All of it went over the bus, none through the desktop's handler.
         QVERIFY(fakes.recordedArguments().isEmpty());
 
