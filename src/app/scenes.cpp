@@ -22,8 +22,13 @@ const QString aboutId = QStringLiteral("about");
 } // namespace
 
 Scenes::Scenes(Store &store, QObject *parent)
+    : Scenes([&store]() -> Store & { return store; }, parent)
+{
+}
+
+Scenes::Scenes(std::function<Store &()> store, QObject *parent)
     : QObject(parent)
-    , m_store(store)
+    , m_store(std::move(store))
     , m_trayIcon(std::make_unique<QSystemTrayIcon>())
 {
     m_trayIcon->setIcon(Symbols::shared().icon(QStringLiteral("terminal")));
@@ -55,7 +60,7 @@ MenuContent &Scenes::menuContent()
 {
     if (!m_menuContent) {
         m_menuContent =
-            std::make_unique<MenuContent>(m_store, [this](const QString &id) { openWindow(id); });
+            std::make_unique<MenuContent>(store(), [this](const QString &id) { openWindow(id); });
         m_menuContent->attachTo(*m_trayIcon);
     }
     return *m_menuContent;
@@ -90,7 +95,7 @@ QWidget *Scenes::makeWindow(const QString &id) const
 {
     QWidget *window = nullptr;
     if (id == editorId) {
-        window = new EditorView(m_store);
+        window = new EditorView(store());
         window->setWindowTitle(QCoreApplication::translate("Zandrit", "Aufrufe bearbeiten"));
         window->resize(760, 480);
     } else if (id == aboutId) {

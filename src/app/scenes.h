@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class MenuContent;
@@ -20,6 +21,10 @@ public:
     // click). Where no tray can be shown, logs that once and goes on without it (the icon then
     // appears should a tray turn up later).
     explicit Scenes(Store &store, QObject *parent = nullptr);
+    // The same with the store asked for only when the menu or a window first needs it: the
+    // application shows its tray icon before the store loads, so that the tray host docks the
+    // icon meanwhile.
+    explicit Scenes(std::function<Store &()> store, QObject *parent = nullptr);
     ~Scenes() override;
 
     // Opens the window with `id` ("editor" or "about") and brings it to the front: makes it when
@@ -36,7 +41,8 @@ public:
 private:
     QWidget *makeWindow(const QString &id) const;
 
-    Store &m_store;
+    Store &store() const { return m_store(); }
+    std::function<Store &()> m_store;
     std::unique_ptr<MenuContent> m_menuContent;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     QHash<QString, QPointer<QWidget>> m_windows;

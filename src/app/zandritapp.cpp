@@ -84,11 +84,12 @@ private:
 ZandritApp::ZandritApp()
     : m_appDelegate(std::make_unique<AppDelegate>())
     , m_firstFeed(std::make_unique<WidgetSync::Postponement>())
+    , m_scenes(std::make_unique<Scenes>([]() -> Store & { return Store::shared(); }))
     , m_store(&Store::shared())
-    , m_scenes(std::make_unique<Scenes>(*m_store))
 {
-    // The store has loaded, bound the hot keys and saved; its feed is written in the first turn
-    // of the event loop, after the tray icon, and before the start-up sequence, which is queued
+    // The tray icon is up (its menu, which reads the store, follows in the event loop's first
+    // turn); the store has loaded, bound the hot keys and saved. The store's feed is written in
+    // that first turn too, after the menu, and before the start-up sequence, which is queued
     // later.
     m_firstFeed.reset();
 }

@@ -31,6 +31,7 @@ private:
     std::unique_ptr<AppDelegate> m_appDelegate;
     // Holds the feed of the store's creation back until the tray icon is up.
     std::unique_ptr<WidgetSync::Postponement> m_firstFeed;
-    Store *m_store = nullptr;
+    // The tray icon comes before the store: the tray host docks it while the store loads.
     std::unique_ptr<Scenes> m_scenes;
+    Store *m_store = nullptr;
 };

@@ -61,6 +61,23 @@ private Q_SLOTS:
         QCOMPARE(f.log.lines.size(), 1);
     }
 
+    // The tray icon is set up before anything asks for the store (the application shows it
+    // while its store still has to load); the menu asks for it when it is built.
+    void storeAskedForByTheMenu()
+    {
+        Fixture f;
+        int asked = 0;
+        Scenes scenes([&]() -> Store & {
+            ++asked;
+            return f.store;
+        });
+        QVERIFY(!scenes.trayIcon().icon().isNull());
+        QCOMPARE(asked, 0);
+        QCoreApplication::processEvents();
+        QVERIFY(scenes.trayIcon().contextMenu());
+        QVERIFY(asked > 0);
+    }
+
     // A click on the tray icon before the event loop built the menu builds it at once and
     // opens it, also where the click would open the context menu; later turns keep that menu.
     void clickBeforeTheMenuIsBuilt_data()
