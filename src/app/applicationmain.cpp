@@ -1,8 +1,9 @@
-// The application program, which `zandrit` becomes when no instance runs on the store.
+// The application's entry point, which `zandrit` calls after loading this module when no instance
+// runs on its store.
 
 #include "app/zandritapp.h"
 
-int main(int argc, char *argv[])
+extern "C" Q_DECL_EXPORT int zandritApplicationMain(int argc, char *argv[])
 {
     return ZandritApp::run(argc, argv);
 }

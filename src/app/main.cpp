@@ -1,6 +1,6 @@
 // The `zandrit` program. It loads nothing but Qt Core: a start that only hands its URLs and files
-// to the running instance ends here without a GUI; any other start becomes the application
-// program (zandrit-app, ZandritApp::run).
+// to the running instance ends here without a GUI; any other start loads the application module
+// (zandrit-app.so, ZandritApp::run) and runs it in this process.
 
 #include "app/commandline.h"
 #include "platform/defaults.h"
@@ -24,7 +24,9 @@ int main(int argc, char *argv[])
             LaterStart::handOver(storeFile, commandLine.request(), commandLine.urls))
         return commandLine.reportHandOver(*error);
 
-    const QString error = LaterStart::becomeApplication(argv);
-    std::fprintf(stderr, "zandrit: %s\n", error.toUtf8().constData());
+    const LaterStart::Outcome outcome = LaterStart::runApplication(argc, argv);
+    if (const int *status = std::get_if<int>(&outcome))
+        return *status;
+    std::fprintf(stderr, "zandrit: %s\n", std::get<QString>(outcome).toUtf8().constData());
     return CommandLine::handOverFailed;
 }

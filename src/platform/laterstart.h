@@ -5,11 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <variant>
 
 // The first step of the `zandrit` program, which loads nothing but Qt Core: a start that finds
 // its store's running instance hands its request over and ends, before anything graphical is
-// even loaded; any other start replaces itself with the application program, which checks the
-// store again and sets up the GUI (SingleInstance).
+// even loaded; any other start loads the application module into its process and runs it, and
+// the application checks the store again and sets up the GUI (SingleInstance).
 namespace LaterStart {
 
 // Hands the request with its URL texts (passed on unchanged) to the process that runs the store
@@ -19,9 +20,11 @@ namespace LaterStart {
 std::optional<QString> handOver(const QString &storeFilePath, SingleInstance::Request request,
                                 const QStringList &urls);
 
-// Replaces this process with the application program, with the same arguments and environment:
-// "zandrit-app" beside this program (a build folder), else in ../libexec/zandrit (installed).
-// Returns only when it could not, with why.
-QString becomeApplication(char *argv[]);
+// The application's exit status once it has run, or why it could not be loaded.
+using Outcome = std::variant<int, QString>;
+
+// Loads the application module into this process and runs it with these arguments:
+// "zandrit-app.so" beside this program (a build folder), else in the installed module folder.
+Outcome runApplication(int argc, char *argv[]);
 
 } // namespace LaterStart

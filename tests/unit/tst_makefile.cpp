@@ -77,7 +77,7 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(builds, 1);
-        const QSet<QString> programs = {QStringLiteral("zandrit"), QStringLiteral("zandrit-app"),
+        const QSet<QString> programs = {QStringLiteral("zandrit"), QStringLiteral("zandrit-app.so"),
                                         QStringLiteral("zandrit-widget")};
         if (everything) {
             QVERIFY(linked.contains(programs));

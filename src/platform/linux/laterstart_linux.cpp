@@ -3,11 +3,12 @@
 #include "platform/linux/handover.h"
 #include "platform/linux/storelock.h"
 
+#include "buildsettings.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
+#include <dlfcn.h>
 
 namespace LaterStart {
 
@@ -21,15 +22,24 @@ std::optional<QString> handOver(const QString &storeFilePath, SingleInstance::Re
     return HandOver::toHolder(lock, request, urls);
 }
 
-QString becomeApplication(char *argv[])
+Outcome runApplication(int argc, char *argv[])
 {
     const QString folder =
         QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
-    QString program = folder + QStringLiteral("/zandrit-app");
-    if (!QFileInfo(program).isExecutable())
-        program = folder + QStringLiteral("/../libexec/zandrit/zandrit-app");
-    ::execv(QFile::encodeName(program).constData(), argv);
-    return QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(std::strerror(errno)));
+    QString module = folder + QStringLiteral("/zandrit-app.so");
+    if (!QFileInfo::exists(module))
+        module = QDir::cleanPath(folder + QLatin1Char('/')
+                                 + QLatin1String(BuildSettings::moduleFolderFromPrograms)
+                                 + QStringLiteral("/zandrit-app.so"));
+    // Kept loaded until the process ends: the application's objects live until then.
+    void *handle = ::dlopen(QFile::encodeName(module).constData(), RTLD_LAZY | RTLD_LOCAL);
+    if (!handle)
+        return QString::fromLocal8Bit(::dlerror());
+    using Main = int (*)(int, char *[]);
+    const auto main = reinterpret_cast<Main>(::dlsym(handle, "zandritApplicationMain"));
+    if (!main)
+        return QStringLiteral("%1: %2").arg(module, QString::fromLocal8Bit(::dlerror()));
+    return main(argc, argv);
 }
 
 } // namespace LaterStart
