@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -169,6 +170,42 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 3);
         QVERIFY2(run.err.startsWith(sentence), qPrintable(run.err));
         QVERIFY2(!run.err.contains(QStringLiteral("plugin")), qPrintable(run.err));
+    }
+
+    // Installed (cmake --install), `zandrit` finds the application module in its folder beside
+    // the programs' and runs it: with no display that ends in the application's own sentence. A
+    // program without the module says so and fails.
+    void installedProgramLoadsTheApplication()
+    {
+        const QString prefix = QDir::homePath() + QStringLiteral("/installed");
+        const FinishedRun install =
+            FinishedRun::of(QStringLiteral("cmake"), {QStringLiteral("--install"),
+                                                      qEnvironmentVariable("ZANDRIT_BINARY_DIR"),
+                                                      QStringLiteral("--prefix"), prefix});
+        QVERIFY2(install.exitCode == 0, qPrintable(install.err));
+        const QString installed = prefix + QStringLiteral("/bin/zandrit");
+        const QString alone = QDir::homePath() + QStringLiteral("/alone/zandrit");
+        QVERIFY(QDir().mkpath(QFileInfo(alone).absolutePath()));
+        QVERIFY(QFile::copy(installed, alone));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // A store of its own, which no running instance holds.
+        environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                           QDir::homePath() + QStringLiteral("/installed-data"));
+
+        const FinishedRun run = FinishedRun::of(installed, {}, environment, 20000);
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.err.startsWith(QStringLiteral("zandrit: Keine grafische Sitzung gefunden")),
+                 qPrintable(run.err));
+
+        const FinishedRun missing = FinishedRun::of(alone, {}, environment, 20000);
+        QCOMPARE(missing.exitCode, 1);
+        QVERIFY2(missing.err.startsWith(QStringLiteral("zandrit: ")), qPrintable(missing.err));
+        QVERIFY2(missing.err.contains(QStringLiteral("zandrit-app.so")), qPrintable(missing.err));
+        QCOMPARE(missing.err.count(QLatin1Char('\n')), 1);
     }
 
     // The scene of a machine without a bus: one running instance, and a later start from
