@@ -3,6 +3,7 @@
 // there, and the menu is read back with com.canonical.dbusmenu's GetLayout, the way KDE, GNOME's
 // AppIndicator extension and most panels read it. A click sent as an Event launches a row.
 
+#include "buildsettings.h"
 #include "core/storefile.h"
 #include "support/testhome.h"
 #include "support/traymenubus.h"
@@ -10,6 +11,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -94,6 +96,26 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record()), 10000);
         QVERIFY(TestHome::readFile(record()).contains("zandrit-dbusmenu"));
         QCOMPARE(m_zandrit.state(), QProcess::Running);
+    }
+
+    // The login toggle, clicked from the panel, makes the autostart entry start the program
+    // the user starts, `zandrit`.
+    void loginToggleStartsTheProgram()
+    {
+        writeStore({}, {});
+        const MenuNode menu = startAndReadMenu();
+        const QString entry = qEnvironmentVariable("XDG_CONFIG_HOME")
+                              + QStringLiteral("/autostart/") + QLatin1String(BuildSettings::appId)
+                              + QStringLiteral(".desktop");
+        QVERIFY(!QFile::exists(entry));
+        QVERIFY(m_tray.click(TrayMenuBus::idOf(menu, QStringLiteral("Beim Anmelden starten"))));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(entry), 10000);
+        const QString program = QFileInfo(qEnvironmentVariable("ZANDRIT_BINARY_DIR")
+                                          + QStringLiteral("/src/app/zandrit"))
+                                    .canonicalFilePath();
+        QVERIFY2(
+            TestHome::readFile(entry).contains("\nExec=\"" + QFile::encodeName(program) + "\"\n"),
+            TestHome::readFile(entry).constData());
     }
 
 private:
