@@ -1,5 +1,6 @@
 #include "app/menucontent.h"
 
+#include "core/gitmonitor.h"
 #include "core/iconcache.h"
 #include "core/launcher.h"
 #include "core/store.h"
@@ -149,7 +150,8 @@ bool MenuContent::eventFilter(QObject *watched, QEvent *event)
 
 void MenuContent::addRow(QMenu &menu, const LaunchItem &item)
 {
-    const QString title = rowTitle(item.name, item.branch(), item.gitSummary());
+    const LaunchItem::GitState git = item.gitState();
+    const QString title = rowTitle(item.name, git.branch, GitMonitor::summary(git.status));
     QAction *row = menu.addAction(IconCache::icon(item.iconSourcePath(), rowIconSize),
                                   MenuLabels::verbatim(title, menu));
     connect(row, &QAction::triggered, this, [item] { Launcher::run(item); });

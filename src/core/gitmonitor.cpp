@@ -205,12 +205,11 @@ QString GitMonitor::summary(const std::optional<GitStatus> &status)
     return gitSummaryText(status->changes, status->ahead, status->behind);
 }
 
-std::optional<GitStatus> LaunchItem::gitStatus() const
+namespace {
+
+// The git monitor's last counts for the repository whose git directory is `dir`.
+std::optional<GitStatus> lastStatus(const std::optional<QString> &dir)
 {
-    const QString folder = GitInfo::folder(*this);
-    if (folder.isEmpty())
-        return std::nullopt;
-    const std::optional<QString> dir = GitInfo::gitDir(folder);
     if (!dir)
         return std::nullopt;
     const QHash<QString, GitStatus> &statuses = GitMonitor::shared().statuses();
@@ -218,6 +217,21 @@ std::optional<GitStatus> LaunchItem::gitStatus() const
     if (it == statuses.constEnd())
         return std::nullopt;
     return *it;
+}
+
+} // namespace
+
+std::optional<GitStatus> LaunchItem::gitStatus() const
+{
+    return lastStatus(GitInfo::gitDir(GitInfo::folder(*this)));
+}
+
+LaunchItem::GitState LaunchItem::gitState() const
+{
+    const std::optional<QString> dir = GitInfo::gitDir(GitInfo::folder(*this));
+    if (!dir)
+        return {};
+    return {GitInfo::branchAt(*dir), lastStatus(dir)};
 }
 
 QString LaunchItem::gitSummary() const

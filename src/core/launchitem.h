@@ -63,6 +63,17 @@ struct LaunchItem
     // has none. Never starts a git process. (Defined with the git monitor.)
     std::optional<GitStatus> gitStatus() const;
 
+    // The branch and the git monitor's last counts of the entry's repository.
+    struct GitState
+    {
+        std::optional<QString> branch;
+        std::optional<GitStatus> status;
+    };
+
+    // What branch() and gitStatus() give, with the repository looked up once for both. Never
+    // starts a git process. (Defined with the git monitor.)
+    GitState gitState() const;
+
     friend bool operator==(const LaunchItem &, const LaunchItem &) = default;
 };
 

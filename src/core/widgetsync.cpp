@@ -50,11 +50,12 @@ WidgetItem feedItem(const LaunchItem &item)
     feed.subtitle = detail::subtitle(item);
     feed.groupID = item.groupID ? UuidText::format(*item.groupID) : QString();
     feed.isRunning = RunningMonitor::isRunning(item);
-    feed.branch = item.branch().value_or(QString());
-    if (const auto git = item.gitStatus()) {
-        feed.gitChanges = git->changes;
-        feed.gitAhead = git->ahead;
-        feed.gitBehind = git->behind;
+    const LaunchItem::GitState git = item.gitState();
+    feed.branch = git.branch.value_or(QString());
+    if (git.status) {
+        feed.gitChanges = git.status->changes;
+        feed.gitAhead = git.status->ahead;
+        feed.gitBehind = git.status->behind;
     }
     return feed;
 }

@@ -371,6 +371,57 @@ private Q_SLOTS:
         QCOMPARE(text(item.gitStatus()), QStringLiteral("0 0 0"));
     }
 
+    // The branch and the counts of an entry's git state come from one repository, the one
+    // branch() and gitStatus() each find: the inner one of two nested repositories, a linked
+    // worktree's own rather than its main repository's.
+    void gitStateFromOneRepository()
+    {
+        const QString outer = home() + QStringLiteral("/outer");
+        const QString inner = outer + QStringLiteral("/inner");
+        const QString base = home() + QStringLiteral("/base");
+        const QString tree = home() + QStringLiteral("/base-tree");
+        GitRepos::init(outer);
+        GitRepos::init(inner);
+        GitRepos::git(inner, {QStringLiteral("checkout"), QStringLiteral("-q"),
+                              QStringLiteral("-b"), QStringLiteral("inner")});
+        for (const char *name : {"/a", "/b", "/sub/c"})
+            TestHome::writeFile(inner + QLatin1String(name), "x\n");
+        GitRepos::init(base);
+        GitRepos::git(base,
+                      {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"),
+                       QStringLiteral("-b"), QStringLiteral("side"), tree});
+        TestHome::writeFile(base + QStringLiteral("/x"), "x\n");
+        TestHome::writeFile(base + QStringLiteral("/y"), "x\n");
+        TestHome::writeFile(tree + QStringLiteral("/t"), "x\n");
+        LaunchItem application;
+        application.kind = LaunchKind::Application;
+        application.appPath = outer;
+        const QList<std::pair<LaunchItem, QString>> cases = {
+            {terminal(QStringLiteral("Outer"), QStringLiteral("~/outer")),
+             QStringLiteral("main 1 0 0")},
+            {terminal(QStringLiteral("Inner"), QStringLiteral("~/outer/inner/sub")),
+             QStringLiteral("inner 3 0 0")},
+            {terminal(QStringLiteral("Base"), base), QStringLiteral("main 2 0 0")},
+            {fileEntry(QStringLiteral("Tree"), tree), QStringLiteral("side 1 0 0")},
+            {fileEntry(QStringLiteral("Plain"), home() + QStringLiteral("/plain")),
+             QStringLiteral("<none> <none>")},
+            {application, QStringLiteral("<none> <none>")},
+        };
+        QList<LaunchItem> items;
+        for (const auto &[item, expected] : cases)
+            items.append(item);
+        settle(items);
+
+        for (const auto &[item, expected] : cases) {
+            const LaunchItem::GitState state = item.gitState();
+            const QString shown =
+                state.branch.value_or(QStringLiteral("<none>")) + u' ' + text(state.status);
+            QCOMPARE(shown, expected);
+            QCOMPARE(state.branch, item.branch());
+            QCOMPARE(text(state.status), text(item.gitStatus()));
+        }
+    }
+
     // While git is held back the main thread goes on turning; a refresh replaced meanwhile never
     // publishes, the newest does.
     void gitOffTheMainThread()
