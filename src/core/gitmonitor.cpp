@@ -166,8 +166,7 @@ GitMonitor::Scan GitMonitor::scan(const QList<LaunchItem> &items)
     QHash<QString, std::optional<QString>> branchOfDir;
     for (const LaunchItem &item : items) {
         const QString folder = GitInfo::folder(item);
-        QString branch;
-        bool hasBranch = false;
+        std::optional<QString> branch;
         if (!folder.isEmpty()) {
             auto dir = dirOfFolder.constFind(folder);
             if (dir == dirOfFolder.constEnd())
@@ -178,12 +177,10 @@ GitMonitor::Scan GitMonitor::scan(const QList<LaunchItem> &items)
                     known = branchOfDir.insert(**dir, GitInfo::branchAt(**dir));
                     found.repositories.append({**dir, folder});
                 }
-                hasBranch = known->has_value();
-                if (hasBranch)
-                    branch = **known;
+                branch = *known;
             }
         }
-        found.branches.insert(item.id, hasBranch ? std::optional<QString>(branch) : std::nullopt);
+        found.branches.insert(item.id, branch);
     }
     return found;
 }
