@@ -152,16 +152,17 @@ void GitMonitor::afterEvents()
     store().branchesDidChange();
 }
 
-QList<GitMonitor::Repository> GitMonitor::repositories(const QList<LaunchItem> &items)
-{
-    return scan(items).repositories;
-}
+namespace {
 
-GitMonitor::Scan GitMonitor::scan(const QList<LaunchItem> &items)
+// Whether a scan reads each repository's HEAD.
+enum class Heads { Read, Skipped };
+
+// The repositories of `items` and, when `heads` is Read, each entry's branch.
+GitMonitor::Scan scanEntries(const QList<LaunchItem> &items, Heads heads)
 {
     // Entries often share a folder, and a save of many entries must not walk up from the same
     // folder again for each of them.
-    Scan found;
+    GitMonitor::Scan found;
     QHash<QString, std::optional<QString>> dirOfFolder;
     QHash<QString, std::optional<QString>> branchOfDir;
     for (const LaunchItem &item : items) {
@@ -174,15 +175,29 @@ GitMonitor::Scan GitMonitor::scan(const QList<LaunchItem> &items)
             if (*dir) {
                 auto known = branchOfDir.constFind(**dir);
                 if (known == branchOfDir.constEnd()) {
-                    known = branchOfDir.insert(**dir, GitInfo::branchAt(**dir));
+                    known = branchOfDir.insert(
+                        **dir, heads == Heads::Read ? GitInfo::branchAt(**dir) : std::nullopt);
                     found.repositories.append({**dir, folder});
                 }
                 branch = *known;
             }
         }
-        found.branches.insert(item.id, branch);
+        if (heads == Heads::Read)
+            found.branches.insert(item.id, branch);
     }
     return found;
+}
+
+} // namespace
+
+QList<GitMonitor::Repository> GitMonitor::repositories(const QList<LaunchItem> &items)
+{
+    return scanEntries(items, Heads::Skipped).repositories;
+}
+
+GitMonitor::Scan GitMonitor::scan(const QList<LaunchItem> &items)
+{
+    return scanEntries(items, Heads::Read);
 }
 
 QHash<QString, GitStatus> GitMonitor::readStatuses(const QList<Repository> &repositories)

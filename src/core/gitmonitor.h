@@ -74,7 +74,8 @@ public:
     };
 
     // The repositories that the folders of `items` lie in, each once, in the order of the
-    // entries, with the folder of the first entry in it. Reads the file system only.
+    // entries, with the folder of the first entry in it. Looks for git directories only: reads
+    // no HEAD and starts no process.
     static QList<Repository> repositories(const QList<LaunchItem> &items);
 
     // The repositories of `items` as repositories() gives them, and each entry's branch as

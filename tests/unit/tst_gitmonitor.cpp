@@ -191,16 +191,20 @@ private Q_SLOTS:
 
         const GitMonitor::Scan found = GitMonitor::scan(items);
 
-        QStringList repositories;
-        for (const GitMonitor::Repository &repository : found.repositories)
-            repositories << repository.gitDir + QLatin1Char(' ') + repository.folder;
-        QCOMPARE(repositories, (QStringList{home() + QStringLiteral("/two/.git ~/two"),
-                                            home() + QStringLiteral("/one/.git ~/one/a")}));
+        const auto lines = [](const QList<GitMonitor::Repository> &repositories) {
+            QStringList lines;
+            for (const GitMonitor::Repository &repository : repositories)
+                lines << repository.gitDir + QLatin1Char(' ') + repository.folder;
+            return lines;
+        };
+        QCOMPARE(lines(found.repositories),
+                 (QStringList{home() + QStringLiteral("/two/.git ~/two"),
+                              home() + QStringLiteral("/one/.git ~/one/a")}));
         QCOMPARE(found.branches.size(), items.size());
         for (const LaunchItem &item : items)
             QCOMPARE(found.branches.value(item.id), item.branch());
         QVERIFY(found.branches.value(items.at(1).id).has_value());
-        QCOMPARE(GitMonitor::repositories(items).size(), 2);
+        QCOMPARE(lines(GitMonitor::repositories(items)), lines(found.repositories));
     }
 
     // A burst of saves gives one batch, after the wait that follows the last save.
