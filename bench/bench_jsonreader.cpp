@@ -3,11 +3,11 @@
 // same text parsed by QJsonDocument alone; and the previous reader (a UTF-8 decoding pass, then
 // QJsonDocument and the top-level value) beside the reader now (the grammar check, then the same).
 
+#include "benchfeed.h"
 #include "benchtiming.h"
 #include "common/jsonreader.h"
 #include "common/jsonsyntax.h"
 #include "core/storefile.h"
-#include "support/widgetcontainer.h"
 
 #include <QJsonDocument>
 #include <QStringDecoder>
@@ -76,16 +76,6 @@ int main()
     }
     measure("store file of 1000 entries, pretty", StoreFile::encode(groups, items));
 
-    WidgetData feed;
-    for (int g = 0; g < 10; ++g)
-        feed.groups.append(FeedBuilder::group(QStringLiteral("G%1").arg(g),
-                                              QStringLiteral("Gruppe %1").arg(g),
-                                              QStringLiteral("folder")));
-    feed.items = FeedBuilder::numberedItems(QStringLiteral("E"), 1000);
-    for (int i = 0; i < feed.items.size(); ++i) {
-        feed.items[i].groupID = QStringLiteral("G%1").arg(i % 10);
-        feed.items[i].subtitle = QStringLiteral("~/dev/project-%1").arg(i);
-    }
-    measure("widget feed of 1000 entries, compact", *feed.encode());
+    measure("widget feed of 1000 entries, compact", *BenchFeed::make(1000).encode());
     return 0;
 }

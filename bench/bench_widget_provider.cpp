@@ -1,6 +1,7 @@
 // Prints the time the widget provider takes for one entry of an extra-large widget from a feed
 // of 1,000 entries with an icon each (40 tiles, so 40 icons loaded), sectioned and filtered.
 
+#include "benchfeed.h"
 #include "support/testhome.h"
 #include "support/widgetcontainer.h"
 #include "widget/provider.h"
@@ -14,18 +15,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TestHome home;
 
-    WidgetData feed;
-    for (int g = 0; g < 10; ++g)
-        feed.groups.append(FeedBuilder::group(QStringLiteral("G%1").arg(g),
-                                              QStringLiteral("Gruppe %1").arg(g),
-                                              QStringLiteral("folder")));
-    feed.items = FeedBuilder::numberedItems(QStringLiteral("E"), 1000);
+    const WidgetData feed = BenchFeed::make(1000);
     const QByteArray icon = WidgetContainer::png(Qt::darkCyan, 64);
-    for (int i = 0; i < feed.items.size(); ++i) {
-        feed.items[i].groupID = QStringLiteral("G%1").arg(i % 10);
-        feed.items[i].subtitle = QStringLiteral("~/dev/project-%1").arg(i);
-        WidgetContainer::writeIcon(feed.items[i].id, icon);
-    }
+    for (const WidgetItem &item : feed.items)
+        WidgetContainer::writeIcon(item.id, icon);
     WidgetContainer::writeFeed(feed);
 
     const Provider provider;
