@@ -1,11 +1,11 @@
 // Prints the time of one status batch of the git monitor over 50 real repositories beside its
 // floor, a shell loop that runs the same git command in the same 50 repositories; and the time
-// the menu spends on git for 500 entries (gitDir and branch of each) beside its floor, the same
-// existence tests and HEAD reads made with bare system calls.
+// the menu spends on git for 500 entries (the git state of each: its git directory looked up
+// once, its branch read, its last status looked up) beside its floor, the same existence tests
+// and HEAD reads made with bare system calls.
 // Goal: the batch within 1.1 x the shell loop.
 
 #include "benchtiming.h"
-#include "core/gitinfo.h"
 #include "core/gitmonitor.h"
 
 #include "support/gitrepos.h"
@@ -84,13 +84,13 @@ double shellLoopMs(const QStringList &folders)
     });
 }
 
-// What a menu render asks for git: the git directory and the branch of each entry.
+// What a menu render asks for git: the git state of each entry.
 double menuMs(const QList<LaunchItem> &entries, int *withBranch = nullptr)
 {
     int count = 0;
     const double ms = BenchTiming::ms([&] {
         for (const LaunchItem &entry : entries) {
-            if (GitInfo::gitDir(GitInfo::folder(entry)) && entry.branch())
+            if (entry.gitState().branch)
                 ++count;
         }
     });
@@ -99,33 +99,28 @@ double menuMs(const QList<LaunchItem> &entries, int *withBranch = nullptr)
     return ms;
 }
 
-// The same system calls bare: stat of ".git" at each level up to the one found (and of the
-// folder itself twice, as the probe does: once for gitDir, once in branch), one read of HEAD.
+// The same system calls bare: stat of the folder, stat of ".git" at each level up to the one
+// found, one read of HEAD.
 double bareMs(const QList<QByteArray> &folders)
 {
     return BenchTiming::ms([&] {
-        for (int pass = 0; pass < 2; ++pass) {
-            for (const QByteArray &folder : folders) {
-                struct stat info;
-                ::stat(folder.constData(), &info);
-                QByteArray current = folder;
-                for (;;) {
-                    if (::stat((current + "/.git").constData(), &info) == 0)
-                        break;
-                    const qsizetype slash = current.lastIndexOf('/');
-                    if (slash <= 0)
-                        break;
-                    current.truncate(slash);
-                }
-                if (pass == 1) {
-                    const int fd =
-                        ::open((current + "/.git/HEAD").constData(), O_RDONLY | O_CLOEXEC);
-                    if (fd >= 0) {
-                        char buffer[256];
-                        (void)!::read(fd, buffer, sizeof buffer);
-                        ::close(fd);
-                    }
-                }
+        for (const QByteArray &folder : folders) {
+            struct stat info;
+            ::stat(folder.constData(), &info);
+            QByteArray current = folder;
+            for (;;) {
+                if (::stat((current + "/.git").constData(), &info) == 0)
+                    break;
+                const qsizetype slash = current.lastIndexOf('/');
+                if (slash <= 0)
+                    break;
+                current.truncate(slash);
+            }
+            const int fd = ::open((current + "/.git/HEAD").constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                char buffer[256];
+                (void)!::read(fd, buffer, sizeof buffer);
+                ::close(fd);
             }
         }
     });
@@ -193,7 +188,7 @@ int main(int argc, char **argv)
                 "(sh start included):  %8.1f ms\n",
                 repositoryCount, loopMedian);
     std::printf("  ratio: %.3f x (goal: within 1.1 x)\n", batchMedian / loopMedian);
-    std::printf("  gitDir + branch of %d entries (one menu render):             %8.3f ms\n",
+    std::printf("  git state of %d entries (one menu render):                   %8.3f ms\n",
                 entryCount, menuMedian);
     std::printf("  floor: the same stat calls and HEAD reads, bare:                  %8.3f ms\n",
                 bareMedian);
