@@ -6,10 +6,16 @@
 #include "platform/desktopwindows.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 
+using namespace std::chrono_literals;
+
 namespace {
+
+Q_LOGGING_CATEGORY(lcAllPanel, "zandrit.allpanel", QtWarningMsg)
 
 // The space kept between the card and the edges of the available area.
 constexpr int edgeMargin = 8;
@@ -39,6 +45,8 @@ AllPanelController::AllPanelController(Store &store, QObject *parent)
     : QObject(parent)
     , m_store(store)
 {
+    m_warmUpTimer.setSingleShot(true);
+    connect(&m_warmUpTimer, &QTimer::timeout, this, &AllPanelController::warmUp);
 }
 
 AllPanelController::~AllPanelController()
@@ -54,6 +62,7 @@ AllItemsView *AllPanelController::view() const
 void AllPanelController::show(std::optional<QUuid> groupID)
 {
     close();
+    m_opened = true;
     auto *content = new AllItemsView(m_store, groupID, [self = QPointer(this)] {
         if (self)
             self->close();
@@ -82,6 +91,48 @@ void AllPanelController::close()
     m_panel = nullptr;
     // Closing may come from inside the card's own event handling.
     panel->deleteLater();
+}
+
+void AllPanelController::warmUpLater()
+{
+    warmUpLater(startDelay());
+}
+
+void AllPanelController::warmUpLater(std::chrono::milliseconds delay)
+{
+    m_warmUpTimer.start(delay);
+}
+
+bool AllPanelController::warmUp()
+{
+    m_warmUpTimer.stop();
+    if (m_warmedUp)
+        return false;
+    if (m_opened) {
+        qCInfo(lcAllPanel, "no card drawn unseen: a card was opened before");
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    {
+        // Never shown: its native window is made but not mapped, so it neither appears nor
+        // takes the focus, and it reports nothing. The card draws itself into an image.
+        AllPanelWindow window(new AllItemsView(m_store, std::nullopt, [] {}),
+                              DesktopWindows::shared().composited(), nullptr);
+        window.setCardGeometry(frame(panelSize));
+        window.grab();
+    }
+    m_warmedUp = true;
+    qCInfo(lcAllPanel, "all-entries card drawn unseen in %.1f ms",
+           double(timer.nsecsElapsed()) / 1e6);
+    return true;
+}
+
+std::chrono::milliseconds AllPanelController::startDelay()
+{
+    bool ok = false;
+    const int fromTest = qEnvironmentVariableIntValue("ZANDRIT_TEST_WARMUP_DELAY", &ok);
+    return ok && fromTest >= 0 ? std::chrono::milliseconds(fromTest) : 1000ms;
 }
 
 void AllPanelController::windowDidResignKey()

@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 #include <QUuid>
+#include <chrono>
 #include <optional>
 
 class AllItemsView;
@@ -47,6 +49,25 @@ public:
     // Closes the open card, if any; it reports nothing more.
     void close();
 
+    // Has warmUp() run once `delay` from now (a later call moves it); without a delay, after
+    // startDelay().
+    void warmUpLater();
+    void warmUpLater(std::chrono::milliseconds delay);
+
+    // Draws one card of all entries, window and content, into an image that is thrown away, so
+    // that the first card the user opens finds the fonts, the entries' icons, the symbols and
+    // the card's background ready. Nothing is mapped on screen, nothing takes the focus or any
+    // input. Draws at most once, and not at all once a card was opened: then the work is done.
+    // Whether it drew.
+    bool warmUp();
+
+    // Whether warmUp() has drawn its card.
+    bool warmedUp() const { return m_warmedUp; }
+
+    // How long after the start-up sequence the card is drawn unseen: one second, or the
+    // milliseconds in ZANDRIT_TEST_WARMUP_DELAY where that holds a number (for tests).
+    static std::chrono::milliseconds startDelay();
+
     // What happens when the card stops being the active window: the same as close().
     void windowDidResignKey();
 
@@ -69,4 +90,8 @@ public:
 private:
     Store &m_store;
     QPointer<AllPanelWindow> m_panel;
+    QTimer m_warmUpTimer;
+    // Whether show() was ever called, and whether warmUp() drew.
+    bool m_opened = false;
+    bool m_warmedUp = false;
 };

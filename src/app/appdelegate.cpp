@@ -82,6 +82,11 @@ void AppDelegate::applicationDidFinishLaunching()
         if (item.autoStart)
             Launcher::run(item);
     }
+
+    // The all-entries card is how a keyboard user launches things: its first opening should not
+    // wait for fonts and icons. Once the start has settled one is drawn unseen, unless the user
+    // opened a card before.
+    AllPanelController::shared().warmUpLater();
 }
 
 void AppDelegate::open(const QStringList &urls)

@@ -18,7 +18,8 @@ public:
 
     // Runs once, when the event loop has started: starts the running-applications, status and
     // git monitors in this order, offers the file manager's entry, then launches the
-    // auto-start entries one after another in list order.
+    // auto-start entries one after another in list order; a moment later the all-entries card
+    // is drawn once unseen (AllPanelController::warmUpLater).
     void applicationDidFinishLaunching();
 
     // Files and URLs opened with the application, as the texts received, in the order given:

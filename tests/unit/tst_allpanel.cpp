@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -173,6 +174,50 @@ QStringList describe(const Store &store, const std::vector<AllItemsRow> &rows)
     }
     return lines;
 }
+
+// The all-entries cards that exist, open or closing.
+int cards()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int count = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        count += qobject_cast<AllPanelWindow *>(top) != nullptr;
+    return count;
+}
+
+// The card's log lines for the life of the object.
+struct AllPanelLog
+{
+    AllPanelLog()
+    {
+        s_lines = &lines;
+        QLoggingCategory::setFilterRules(QStringLiteral("zandrit.allpanel.info=true"));
+        s_previous = qInstallMessageHandler(&AllPanelLog::handle);
+    }
+    ~AllPanelLog()
+    {
+        qInstallMessageHandler(s_previous);
+        QLoggingCategory::setFilterRules(QString());
+        s_lines = nullptr;
+    }
+    AllPanelLog(const AllPanelLog &) = delete;
+    AllPanelLog &operator=(const AllPanelLog &) = delete;
+
+    QStringList lines;
+
+private:
+    // Other messages go on as before.
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (s_lines && qstrcmp(context.category, "zandrit.allpanel") == 0)
+            s_lines->append(text);
+        else if (s_previous)
+            s_previous(type, context, text);
+    }
+
+    static inline QStringList *s_lines = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 } // namespace
 
@@ -575,6 +620,87 @@ private Q_SLOTS:
         QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(2, 2));
         QVERIFY(!f.controller.panel());
         QVERIFY(f.launches().isEmpty());
+    }
+
+    // The card drawn unseen: no window shows, the window that has the focus keeps it, nothing
+    // is launched or asked of the desktop but leaving the task bar; it draws once only. The
+    // card opened afterwards is the usual one, at the pointer with the focus.
+    void warmUp()
+    {
+        Fixture f;
+        f.fill();
+        QLineEdit other;
+        other.setGeometry(700, 100, 200, 30);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+
+        QVERIFY(f.controller.warmUp());
+        QVERIFY(f.controller.warmedUp());
+        QVERIFY(!f.controller.panel());
+        for (QWindow *window : QGuiApplication::allWindows())
+            QVERIFY(window == other.windowHandle() || !window->isVisible());
+        QCOMPARE(cards(), 0);
+        QCOMPARE(QApplication::focusWidget(), &other);
+        QCOMPARE(QGuiApplication::focusWindow(), other.windowHandle());
+        QCOMPARE(f.desktop.calls, QStringList{QStringLiteral("skipTaskbar")});
+        QVERIFY(f.launches().isEmpty());
+        QVERIFY(!f.controller.warmUp());
+
+        QCursor::setPos(QPoint(300, 250));
+        AllItemsView *view = f.open();
+        QVERIFY(view);
+        QCOMPARE(f.controller.panel()->geometry(),
+                 AllPanelController::frame(AllPanelController::panelSize));
+        QCOMPARE(QApplication::focusWidget(), view->searchField());
+        QCOMPARE(f.listed().size(), 6);
+        QCOMPARE(f.selectedName(), QStringLiteral("Alpha"));
+    }
+
+    // Once a card was opened, still open or closed again, none is drawn unseen (and the log
+    // says why): the open one keeps its query and the focus.
+    void noWarmUpAfterAnOpening_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("card open") << false;
+        QTest::newRow("card closed again") << true;
+    }
+    void noWarmUpAfterAnOpening()
+    {
+        QFETCH(bool, closed);
+        Fixture f;
+        f.fill();
+        const AllPanelLog log;
+        AllItemsView *view = f.open();
+        QVERIFY(view);
+        QTest::keyClicks(view->searchField(), QStringLiteral("t"));
+        if (closed)
+            f.controller.close();
+        f.controller.warmUpLater(std::chrono::milliseconds(10));
+        QTRY_VERIFY(
+            log.lines.contains(QStringLiteral("no card drawn unseen: a card was opened before")));
+        QVERIFY(!f.controller.warmedUp());
+        if (!closed) {
+            QCOMPARE(f.controller.view(), view);
+            QVERIFY(f.controller.panel()->isVisible());
+            QCOMPARE(view->query(), QStringLiteral("t"));
+            QCOMPARE(QApplication::focusWidget(), view->searchField());
+        }
+        QCOMPARE(cards(), closed ? 0 : 1);
+    }
+
+    // warmUpLater() draws after its delay, and the log says how long it took.
+    void warmUpLater()
+    {
+        Fixture f;
+        f.fill();
+        const AllPanelLog log;
+        f.controller.warmUpLater(std::chrono::milliseconds(10));
+        QVERIFY(!f.controller.warmedUp());
+        QTRY_VERIFY(f.controller.warmedUp());
+        QCOMPARE(log.lines.size(), 1);
+        QVERIFY(log.lines.first().startsWith(QStringLiteral("all-entries card drawn unseen in ")));
+        QCOMPARE(cards(), 0);
     }
 
     // Opening again replaces the card: the old one goes, the new one starts afresh.
