@@ -2,6 +2,7 @@
 // command line opens the card at the pointer with the keyboard focus; letters typed and Return
 // (sent with xdotool, as from the keyboard) launch the right entry through a recording terminal,
 // and the card is gone afterwards. The group form lists one group; Escape launches nothing.
+// The card the program draws unseen after its start maps no window and takes no focus.
 
 #include "buildsettings.h"
 #include "support/fakeprograms.h"
@@ -15,9 +16,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -77,6 +80,68 @@ QList<QPair<QString, QRect>> cards(qint64 pid)
     }
     return found;
 }
+
+// A connection of its own to the X server that notes each window mapped on the screen from its
+// making on, and lists the windows that are viewable now.
+class MapWatch
+{
+public:
+    MapWatch()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &events);
+        sync();
+    }
+    ~MapWatch() { xcb_disconnect(m_connection); }
+    MapWatch(const MapWatch &) = delete;
+    MapWatch &operator=(const MapWatch &) = delete;
+
+    // The windows mapped since the watch was made, in order.
+    QList<quint32> mapped()
+    {
+        sync();
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+                m_mapped.append(reinterpret_cast<xcb_map_notify_event_t *>(event)->window);
+            free(event);
+        }
+        return m_mapped;
+    }
+
+    // The top-level windows that are viewable now, but `except`.
+    QList<quint32> viewable(quint32 except)
+    {
+        QList<quint32> found;
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+        if (!tree)
+            return found;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+                && children[i] != except)
+                found.append(children[i]);
+            free(attributes);
+        }
+        free(tree);
+        return found;
+    }
+
+private:
+    // A round trip: all that was sent has been handled and its events are here.
+    void sync()
+    {
+        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = 0;
+    QList<quint32> m_mapped;
+};
 
 QJsonObject entry(const QString &id, const QString &name, const QString &terminal,
                   const QString &group = QString())
@@ -205,11 +270,71 @@ private Q_SLOTS:
         QCOMPARE(m_app.state(), QProcess::Running);
     }
 
+    // The program draws one card unseen after its start (here after 300 ms instead of a
+    // second): no window is mapped meanwhile, the window that has the keyboard focus keeps it,
+    // and a later "zandrit://all" opens the card at the pointer with the focus as before.
+    void unseenCardAtStart()
+    {
+        QLineEdit focused;
+        focused.setGeometry(900, 100, 200, 30);
+        focused.show();
+        focused.activateWindow();
+        const QString focusedId = QString::number(focused.winId());
+        QTRY_COMPARE(xdotool({QStringLiteral("getwindowfocus")}), focusedId);
+        MapWatch watch;
+
+        startFirst({}, {{QStringLiteral("ZANDRIT_TEST_WARMUP_DELAY"), QStringLiteral("300")}});
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("all-entries card drawn unseen in "), 15000);
+        QCOMPARE(watch.mapped(), QList<quint32>());
+        QCOMPARE(watch.viewable(quint32(focused.winId())), QList<quint32>());
+        QCOMPARE(xdotool({QStringLiteral("getwindowfocus")}), focusedId);
+        QVERIFY(focused.hasFocus());
+
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("500"), QStringLiteral("400")});
+        int exitCode = -1;
+        run(program(), {QStringLiteral("zandrit://all")}, &exitCode);
+        QCOMPARE(exitCode, 0);
+        const auto [id, rect] = waitForCard();
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(rect, QRect(QPoint(500 - 170, 400 - 20), cardSize));
+        QTRY_COMPARE(xdotool({QStringLiteral("getwindowfocus")}), id);
+        // The watch sees the card mapped now, once.
+        QCOMPARE(watch.mapped(), QList<quint32>{id.toUInt()});
+        QVERIFY(screen(rect).save(
+            WidgetFixtures::artifact(QStringLiteral("allpanel-xvfb-after-unseen.png"))));
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY(cards(m_app.processId()).isEmpty());
+    }
+
+    // A card opened before that time: none is drawn unseen any more.
+    void noUnseenCardAfterAnOpening()
+    {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("500")});
+        startFirst({QStringLiteral("zandrit://all")},
+                   {{QStringLiteral("ZANDRIT_TEST_WARMUP_DELAY"), QStringLiteral("300")}});
+        const auto [id, rect] = waitForCard();
+        QVERIFY(!id.isEmpty());
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY(cards(m_app.processId()).isEmpty());
+        QTRY_VERIFY2_WITH_TIMEOUT(log().contains("no card drawn unseen: a card was opened before"),
+                                  log().constData(), 15000);
+        QVERIFY(!log().contains("all-entries card drawn unseen in "));
+    }
+
 private:
-    void startFirst(const QStringList &arguments)
+    // Starts the program as the first instance, with `environment` added to this one's; its
+    // card's log lines are on.
+    void startFirst(const QStringList &arguments,
+                    const QList<QPair<QString, QString>> &environment = {})
     {
         QVERIFY(!instanceRuns());
         m_log.clear();
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert(QStringLiteral("QT_LOGGING_RULES"),
+                         QStringLiteral("zandrit.allpanel.info=true"));
+        for (const auto &[name, value] : environment)
+            variables.insert(name, value);
+        m_app.setProcessEnvironment(variables);
         m_app.start(program(), arguments);
         QVERIFY(m_app.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(instanceRuns(), 20000);
