@@ -12,12 +12,16 @@
 //     opening, as for a URL from outside). The first opening of the process, which also loads
 //     fonts, icons and symbols, is printed apart. Floor: a bare frameless window of the card's
 //     size with a line edit, made, shown and painted the same way.
+//   first: the first opening of a fresh process, `rounds` processes each: with nothing drawn
+//     before, and after the card drawn unseen as the program does a second after its start
+//     (also timed); floor: the first bare window of a fresh process. Beside them, in this
+//     process, 20 warm openings and bare windows.
 //
 // The entries: a third terminal commands working in a git repository, a third in plain
 // folders, a third files of several types; names of two words and a number.
 //
 // Needs an X display; without one it runs itself under xvfb-run and dbus-run-session.
-// Usage: bench_allpanel [rounds [keystroke|open]]
+// Usage: bench_allpanel [rounds [keystroke|open|first]]
 
 #include "app/allitemsrows.h"
 #include "app/allitemsview.h"
@@ -283,63 +287,172 @@ int keystrokes(int rounds)
     return 0;
 }
 
-int opening(int rounds)
+// The application's own store with 500 entries and its card, as the delegate reaches them,
+// and a bare card for the floor.
+class Openings
 {
-    // The application's own store and card, as the delegate reaches them.
-    TestHome home;
-    CapturingLog log;
-    TestHotKeys hotKeys;
-    blockContainer();
-    Store &store = Store::shared();
-    const QList<ItemGroup> groups = makeGroups();
-    store.setGroups(groups);
-    store.setItems(entries(500, groups));
-    AppDelegate delegate;
-    AllPanelController &controller = AllPanelController::shared();
-    PaintWatch cardPaint([](QObject *object) { return qobject_cast<AllPanelWindow *>(object); });
-    BareCard *bare = nullptr;
-    PaintWatch barePaint([&](QObject *object) { return bare && object == bare; });
+public:
+    Openings()
+        : m_blocked((blockContainer(), true))
+        , m_controller(AllPanelController::shared())
+    {
+        Store &store = Store::shared();
+        const QList<ItemGroup> groups = makeGroups();
+        store.setGroups(groups);
+        store.setItems(entries(500, groups));
+    }
 
-    Figure first, opened, floor;
-    const auto settle = [] {
+    AllPanelController &controller() { return m_controller; }
+
+    // One "zandrit://all" until the card is shown, then the card closed.
+    bool card(Figure &figure)
+    {
+        Stopwatch timer;
+        m_cardPaint.arm();
+        timer.start();
+        m_delegate.open({QStringLiteral("zandrit://all")});
+        const bool shown = spinUntil([&] {
+            return m_controller.panel() && m_controller.panel()->windowHandle()->isExposed()
+                   && m_cardPaint.painted;
+        });
+        figure.add(timer);
+        m_controller.close();
+        settle();
+        return shown;
+    }
+
+    // The bare card made, shown and painted, then gone.
+    bool bare(Figure &figure)
+    {
+        Stopwatch timer;
+        m_barePaint.arm();
+        timer.start();
+        m_bare = new BareCard;
+        m_bare->show();
+        m_bare->activateWindow();
+        const bool shown =
+            spinUntil([&] { return m_bare->windowHandle()->isExposed() && m_barePaint.painted; });
+        figure.add(timer);
+        delete std::exchange(m_bare, nullptr);
+        settle();
+        return shown;
+    }
+
+    // The card drawn unseen, as the program does a second after its start.
+    void unseen(Figure &figure)
+    {
+        Stopwatch timer;
+        timer.start();
+        m_controller.warmUp();
+        figure.add(timer);
+        settle();
+    }
+
+    static void settle()
+    {
         QElapsedTimer pause;
         pause.start();
         while (pause.elapsed() < 30)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    };
-    const auto once = [&](Figure &figure) {
-        Stopwatch timer;
-        cardPaint.arm();
-        timer.start();
-        delegate.open({QStringLiteral("zandrit://all")});
-        const bool shown = spinUntil([&] {
-            return controller.panel() && controller.panel()->windowHandle()->isExposed()
-                   && cardPaint.painted;
-        });
-        figure.add(timer);
-        controller.close();
-        settle();
-        return shown;
-    };
-    if (!once(first))
-        return 1;
-    for (int round = 0; round < rounds; ++round) {
-        if (!once(opened))
-            return 1;
-        Stopwatch timer;
-        barePaint.arm();
-        timer.start();
-        bare = new BareCard;
-        bare->show();
-        bare->activateWindow();
-        if (!spinUntil([&] { return bare->windowHandle()->isExposed() && barePaint.painted; }))
-            return 1;
-        floor.add(timer);
-        delete std::exchange(bare, nullptr);
-        settle();
     }
+
+private:
+    TestHome m_home;
+    CapturingLog m_log;
+    TestHotKeys m_hotKeys;
+    bool m_blocked;
+    AppDelegate m_delegate;
+    AllPanelController &m_controller;
+    PaintWatch m_cardPaint{
+        [](QObject *object) { return qobject_cast<AllPanelWindow *>(object) != nullptr; }};
+    BareCard *m_bare = nullptr;
+    PaintWatch m_barePaint{[this](QObject *object) { return m_bare && object == m_bare; }};
+};
+
+// `rounds` openings of the card, each beside a bare card.
+bool warmOpenings(Openings &openings, int rounds, Figure &opened, Figure &floor)
+{
+    for (int round = 0; round < rounds; ++round) {
+        if (!openings.card(opened) || !openings.bare(floor))
+            return false;
+    }
+    return true;
+}
+
+int opening(int rounds)
+{
+    Openings openings;
+    Figure first, opened, floor;
+    if (!openings.card(first) || !warmOpenings(openings, rounds, opened, floor))
+        return 1;
     std::printf("from \"zandrit://all\" received until the card is shown, 500 entries:\n");
     first.print("first opening of the process");
+    opened.print("opening (the card made, shown, exposed, painted)");
+    floor.print("floor: a bare frameless window with a line edit");
+    return 0;
+}
+
+// What a fresh process measures for `firsts`: its first card (after the card drawn unseen when
+// asked) or its first bare card, printed as "wall cpu" milliseconds, the unseen card's after.
+int freshProcess(const QString &what)
+{
+    Openings openings;
+    Figure first, unseen;
+    if (what == QLatin1String("first-warmed"))
+        openings.unseen(unseen);
+    const bool shown =
+        what == QLatin1String("first-bare") ? openings.bare(first) : openings.card(first);
+    if (!shown)
+        return 1;
+    std::printf("%.3f %.3f", first.ms.front(), first.cpu.front());
+    if (!unseen.ms.empty())
+        std::printf(" %.3f %.3f", unseen.ms.front(), unseen.cpu.front());
+    std::printf("\n");
+    return 0;
+}
+
+// The first opening in fresh processes, with and without the card drawn unseen before it,
+// beside the first bare card of a fresh process; then, in this process, warm openings beside
+// the bare card.
+int firsts(int processes, const char *self)
+{
+    Figure cold, warmed, bareFirst, unseen;
+    const auto measure = [&](const QString &what, Figure &figure) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.setStandardErrorFile(QProcess::nullDevice());
+        child.start(QString::fromLocal8Bit(self), {QStringLiteral("1"), what});
+        if (!child.waitForFinished(60000) || child.exitCode() != 0)
+            return false;
+        const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+        if (values.size() < 2)
+            return false;
+        figure.ms.push_back(values.at(0).toDouble());
+        figure.cpu.push_back(values.at(1).toDouble());
+        if (values.size() >= 4) {
+            unseen.ms.push_back(values.at(2).toDouble());
+            unseen.cpu.push_back(values.at(3).toDouble());
+        }
+        return true;
+    };
+    for (int round = 0; round < processes; ++round) {
+        if (!measure(QStringLiteral("first-cold"), cold)
+            || !measure(QStringLiteral("first-warmed"), warmed)
+            || !measure(QStringLiteral("first-bare"), bareFirst))
+            return 1;
+    }
+    Openings openings;
+    Figure first, opened, floor;
+    if (!openings.card(first) || !warmOpenings(openings, 20, opened, floor))
+        return 1;
+    std::printf("from \"zandrit://all\" received until the card is shown, 500 entries; the first "
+                "opening in %d fresh processes each:\n",
+                processes);
+    cold.print("first opening, nothing drawn before");
+    warmed.print("first opening, after the card drawn unseen");
+    bareFirst.print("floor: first bare frameless window of a process");
+    unseen.print("the card drawn unseen itself (once, after start)");
+    std::printf("in one process, after its first opening:\n");
     opened.print("opening (the card made, shown, exposed, painted)");
     floor.print("floor: a bare frameless window with a line edit");
     return 0;
@@ -355,6 +468,15 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (only.startsWith(QLatin1String("first-")))
+        return freshProcess(only);
+    if (only == QLatin1String("first")) {
+        if (firsts(rounds, argv[0]) != 0) {
+            std::fprintf(stderr, "a card did not show\n");
+            return 1;
+        }
+        return 0;
+    }
     if (only != QLatin1String("open") && keystrokes(rounds) != 0) {
         std::fprintf(stderr, "the card did not show\n");
         return 1;
