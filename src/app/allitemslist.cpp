@@ -1,5 +1,6 @@
 #include "app/allitemslist.h"
 
+#include "core/gitmonitor.h"
 #include "core/iconcache.h"
 #include "core/store.h"
 
@@ -213,20 +214,20 @@ bool AllItemsList::measure(Range range)
 {
     const QList<LaunchItem> &items = m_store.items();
     m_painted = range;
-    m_branches.assign(size_t(std::max<qsizetype>(0, range.end - range.first)), std::nullopt);
+    m_gitStates.assign(size_t(std::max<qsizetype>(0, range.end - range.first)), {});
     bool changed = false;
     for (qsizetype row = range.first; row < range.end; ++row) {
         const AllItemsRow &line = m_rows[size_t(row)];
         if (line.kind != AllItemsRow::Kind::Entry)
             continue;
-        std::optional<QString> branch = items.at(line.index).branch();
-        const bool twoLines = branch.has_value();
+        LaunchItem::GitState git = items.at(line.index).gitState();
+        const bool twoLines = git.branch.has_value();
         if (!m_measured[size_t(row)] || m_twoLines[size_t(row)] != twoLines) {
             changed |= m_twoLines[size_t(row)] != twoLines;
             m_measured[size_t(row)] = true;
             m_twoLines[size_t(row)] = twoLines;
         }
-        m_branches[size_t(row - range.first)] = std::move(branch);
+        m_gitStates[size_t(row - range.first)] = std::move(git);
     }
     return changed;
 }
@@ -298,7 +299,7 @@ void AllItemsList::paintEvent(QPaintEvent *)
         if (line.kind == AllItemsRow::Kind::Header)
             drawHeader(painter, rect, line.index);
         else
-            drawEntry(painter, rect, line.index, m_branches[size_t(row - m_painted.first)]);
+            drawEntry(painter, rect, line.index, m_gitStates[size_t(row - m_painted.first)]);
     }
 }
 
@@ -325,7 +326,7 @@ void AllItemsList::drawHeader(QPainter &painter, const QRect &rect, qsizetype gr
 }
 
 void AllItemsList::drawEntry(QPainter &painter, const QRect &rect, qsizetype index,
-                             const std::optional<QString> &branch) const
+                             const LaunchItem::GitState &git) const
 {
     const LaunchItem &item = m_store.items().at(index);
     if (m_selected && item.id == *m_selected) {
@@ -340,7 +341,8 @@ void AllItemsList::drawEntry(QPainter &painter, const QRect &rect, qsizetype ind
 
     const int left = icon.right() + 1 + iconGap;
     const int width = std::max(0, content.right() + 1 - left);
-    const QString detail = detailLine(branch, branch ? item.gitSummary() : QString());
+    const QString detail =
+        detailLine(git.branch, git.branch ? GitMonitor::summary(git.status) : QString());
     const int lines = m_nameHeight + (detail.isEmpty() ? 0 : m_detailHeight);
     const int top = content.top() + (content.height() - lines) / 2;
 

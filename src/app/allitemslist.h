@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/allitemsrows.h"
+#include "core/launchitem.h"
 #include "widget/widgetstyle.h"
 
 #include <QAbstractScrollArea>
@@ -69,7 +70,7 @@ private:
     int contentHeight() const;
     void drawHeader(QPainter &painter, const QRect &rect, qsizetype group) const;
     void drawEntry(QPainter &painter, const QRect &rect, qsizetype index,
-                   const std::optional<QString> &branch) const;
+                   const LaunchItem::GitState &git) const;
 
     const Store &m_store;
     WidgetStyle m_style;
@@ -80,8 +81,8 @@ private:
     std::vector<bool> m_measured;
     // Per row: its top edge in content coordinates.
     std::vector<int> m_tops;
-    // The branches read for the rows of the current paint, from m_painted.first on.
-    std::vector<std::optional<QString>> m_branches;
+    // The git states read for the rows of the current paint, from m_painted.first on.
+    std::vector<LaunchItem::GitState> m_gitStates;
     Range m_painted;
     std::optional<QUuid> m_selected;
     qsizetype m_pressed = -1;
