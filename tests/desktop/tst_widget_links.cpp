@@ -67,6 +67,15 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// The process whose window has the keyboard focus; 0 when none has (or it names none).
+qint64 focusedProcess()
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), {"getwindowfocus", "getwindowpid"});
+    process.waitForFinished(10000);
+    return process.readAllStandardOutput().trimmed().toLongLong();
+}
+
 void clickAt(const QPoint &point)
 {
     run(QStringLiteral("xdotool"),
@@ -214,10 +223,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(appLogged(QStringLiteral("zandrit://open/port/5432")), 15000);
         clickAt(centre(shown.scene, WidgetHotspot::Role::More, QString()));
         QTRY_VERIFY_WITH_TIMEOUT(appLogged(QStringLiteral("zandrit://all")), 15000);
-        // That opened the all-entries card at the pointer, over the widget. With no window
-        // manager here a click elsewhere does not take its focus, so Escape closes it.
-        QTest::qWait(1000);
+        // That opened the all-entries card at the pointer, over the widget, with the keyboard
+        // focus. With no window manager here a click elsewhere does not take its focus, so
+        // Escape closes it.
+        QTRY_COMPARE_WITH_TIMEOUT(focusedProcess(), m_app.processId(), 10000);
         run(QStringLiteral("xdotool"), {"key", "Escape"});
+        QTRY_VERIFY_WITH_TIMEOUT(focusedProcess() != m_app.processId(), 10000);
         // All of it went over the bus, none through the desktop's handler.
         QVERIFY(fakes.recordedArguments().isEmpty());
 
