@@ -148,6 +148,9 @@ void StatusRow::draw(WidgetScene &scene, const QRectF &rect, const QDateTime &no
             scene.addHotspot({WidgetHotspot::Role::Status, item.id,
                               QRectF(x, rect.top(), text.right() - x, rect.height()), *item.url,
                               shown == item.text ? QString() : item.text, item.accessibilityLabel});
+        } else {
+            scene.addLabel(QRectF(x, rect.top(), text.right() - x, rect.height()),
+                           item.accessibilityLabel);
         }
         x = text.right() + spacing;
     }

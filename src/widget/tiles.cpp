@@ -53,6 +53,19 @@ void AppIcon::draw(WidgetScene &scene, const QPointF &at) const
                       WidgetShared::runURL(tile.id), label, label});
 }
 
+QString RowTile::accessibilityLabel() const
+{
+    QStringList said{tile.name};
+    if (!tile.branch.isEmpty()) {
+        said << tile.branch;
+        if (!tile.gitSummary.isEmpty())
+            said << WidgetText::tr("Git-Stand %1").arg(tile.gitSummary);
+    }
+    if (!tile.subtitle.isEmpty())
+        said << tile.subtitle;
+    return said.join(QStringLiteral(", "));
+}
+
 QList<RowTile::Piece> RowTile::secondLine() const
 {
     QList<Piece> pieces;
@@ -152,7 +165,7 @@ void RowTile::draw(WidgetScene &scene, const QRectF &rect) const
         }
     }
     scene.addHotspot({WidgetHotspot::Role::Tile, tile.id, rect, WidgetShared::runURL(tile.id),
-                      shortened.join(QLatin1Char('\n')), tile.name});
+                      shortened.join(QLatin1Char('\n')), accessibilityLabel()});
 }
 
 void SmallTile::draw(WidgetScene &scene, const QRectF &rect) const

@@ -63,6 +63,10 @@ struct RowTile
     // left for the subtitle, so a narrow line shortens the subtitle first.
     static QList<qreal> pieceWidths(const QList<Piece> &pieces, const QList<qreal> &natural,
                                     qreal available);
+    // What a screen reader says for the tile, which has no label of its own: what it shows in
+    // reading order (name, branch, "Git-Stand <summary>", subtitle), without symbols and the
+    // separator, each whole even where the drawing shortens it.
+    QString accessibilityLabel() const;
 
     void draw(WidgetScene &scene, const QRectF &rect) const;
 };

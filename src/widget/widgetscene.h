@@ -76,6 +76,15 @@ struct SceneShape
 
 using ScenePrimitive = std::variant<SceneText, SceneSymbol, SceneImage, SceneShape>;
 
+// A part of the widget that a screen reader speaks but that does not react to the pointer, such
+// as a status item that is no link.
+struct SceneLabel
+{
+    QRectF rect; // in the widget's points
+    QString text;
+    qsizetype hotspotsBefore = 0; // how many hotspots were added before it: its reading place
+};
+
 // One drawing of a widget: what it paints, back to front, and where it reacts to the pointer.
 // Views add to it while they are laid out; painting then only draws what is there.
 class WidgetScene
@@ -89,6 +98,11 @@ public:
 
     void add(ScenePrimitive primitive) { m_primitives.append(std::move(primitive)); }
     void addHotspot(WidgetHotspot hotspot) { m_hotspots.append(std::move(hotspot)); }
+    // Adds a part that is only spoken, read after the hotspots added so far.
+    void addLabel(const QRectF &rect, const QString &text)
+    {
+        m_labels.append(SceneLabel{rect, text, m_hotspots.size()});
+    }
 
     // The width `text` takes in `style` on one line.
     qreal textWidth(const QString &text, TextStyle style, bool semibold = false) const;
@@ -99,6 +113,8 @@ public:
 
     const QList<ScenePrimitive> &primitives() const { return m_primitives; }
     const QList<WidgetHotspot> &hotspots() const { return m_hotspots; }
+    // The parts that are only spoken, in the order they were added.
+    const QList<SceneLabel> &labels() const { return m_labels; }
     // The hotspot under `point`: the one added last of those that contain it; null for none.
     const WidgetHotspot *hotspotAt(const QPointF &point) const;
 
@@ -116,5 +132,6 @@ private:
     QSizeF m_size;
     QList<ScenePrimitive> m_primitives;
     QList<WidgetHotspot> m_hotspots;
+    QList<SceneLabel> m_labels;
     QRectF m_systemBar;
 };

@@ -46,6 +46,8 @@ WidgetScene ZandritWidgetView::scene(const WidgetStyle &style) const
         scene.add(SceneText{QRectF(area.left(), y, area.width(), bounds.height()), text,
                             TextStyle::Caption, false, style.secondary(),
                             Qt::AlignHCenter | Qt::AlignTop, 1.0, true});
+        scene.addLabel(QRectF(area.left(), y, area.width(), bounds.height()),
+                       QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         break;
     }
     case Content::Small: {
