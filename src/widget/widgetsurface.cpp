@@ -37,8 +37,10 @@ void WidgetSurface::setEntry(const ZandritEntry &entry, WidgetFamily family)
 void WidgetSurface::relayout()
 {
     m_scene = ZandritWidgetView{m_family, m_entry}.scene(WidgetStyle(palette(), font()));
+    ++m_generation;
     setFixedSize(WidgetFamilies::size(m_family));
     update();
+    Q_EMIT sceneChanged();
 }
 
 bool WidgetSurface::event(QEvent *event)
@@ -88,7 +90,15 @@ void WidgetSurface::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !pressed
         || indexAt(*m_scene, event->position()) != pressed)
         return;
-    const WidgetAction action = m_scene->hotspots().at(*pressed).action;
+    activate(*pressed);
+}
+
+void WidgetSurface::activate(qsizetype index)
+{
+    if (index < 0 || index >= m_scene->hotspots().size())
+        return;
+    // A copy: an intent draws the widget anew, which replaces the scene.
+    const WidgetAction action = m_scene->hotspots().at(index).action;
     if (const QUrl *url = std::get_if<QUrl>(&action))
         Q_EMIT linkActivated(*url);
     else

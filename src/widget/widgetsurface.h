@@ -23,12 +23,19 @@ public:
 
     // The drawing as it is shown now.
     const WidgetScene &scene() const { return *m_scene; }
+    // Counts the drawings: it changes each time the scene is replaced.
+    quint64 generation() const { return m_generation; }
+
+    // Does what a click on the scene's hotspot `index` does; an index out of range does nothing.
+    void activate(qsizetype index);
 
 Q_SIGNALS:
     // A click (press and release on the same part) on a link.
     void linkActivated(const QUrl &url);
     // A click on a filter chip or a collapsible header.
     void intentRequested(const InteractiveIntent &intent);
+    // The scene was replaced by a new drawing.
+    void sceneChanged();
 
 protected:
     bool event(QEvent *event) override;
@@ -44,5 +51,6 @@ private:
     ZandritEntry m_entry;
     WidgetFamily m_family = WidgetFamily::Large;
     std::optional<WidgetScene> m_scene;
+    quint64 m_generation = 0;
     std::optional<qsizetype> m_pressed; // the hotspot under the last left press
 };

@@ -1,6 +1,7 @@
 #include "widget/widgetwindow.h"
 
 #include "platform/desktopwindows.h"
+#include "widget/widgetaccessible.h"
 #include "widget/widgetsurface.h"
 #include "widget/zandritwidget.h"
 
@@ -35,6 +36,10 @@ WidgetWindow::WidgetWindow(WidgetFamily family, const QPoint &position)
     m_view->installEventFilter(this);
     connect(m_view, &WidgetSurface::linkActivated, this, &WidgetWindow::linkActivated);
     connect(m_view, &WidgetSurface::intentRequested, this, &WidgetWindow::intentRequested);
+    // Screen readers see the parts of the drawing as the window's children.
+    WidgetAccessibility::install();
+    connect(m_view, &WidgetSurface::sceneChanged, this,
+            [this] { WidgetAccessibility::sceneChanged(this); });
 }
 
 void WidgetWindow::setFamily(WidgetFamily family)

@@ -114,4 +114,15 @@ WidgetStatus onePort(qint64 port, bool open)
     return status;
 }
 
+WidgetData groupedFeed()
+{
+    using namespace SampleIds;
+    WidgetData feed;
+    feed.groups = {group(g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")),
+                   group(g2, QStringLiteral("Projekte"), QStringLiteral("folder"))};
+    feed.items = {item(a, QStringLiteral("Alpha"), g1), item(b, QStringLiteral("Beta"), g2),
+                  item(c, QStringLiteral("Gamma"))};
+    return feed;
+}
+
 } // namespace FeedBuilder

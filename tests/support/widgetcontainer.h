@@ -44,6 +44,9 @@ WidgetGroup group(const QString &id, const QString &name, const QString &symbol)
 QList<WidgetItem> numberedItems(const QString &prefix, int count);
 // A status with one port.
 WidgetStatus onePort(qint64 port = 8080, bool open = true);
+// Groups g1 "Werkzeuge" and g2 "Projekte" of the sample ids; entries "Alpha" (a, in g1), "Beta"
+// (b, in g2) and "Gamma" (c, without a group).
+WidgetData groupedFeed();
 
 } // namespace FeedBuilder
 

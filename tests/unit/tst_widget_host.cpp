@@ -23,22 +23,13 @@
 #include <QTimer>
 #include <QToolTip>
 
+using FeedBuilder::groupedFeed;
 using FeedBuilder::item;
 using namespace std::chrono_literals;
 
 namespace {
 
 using namespace SampleIds;
-
-WidgetData groupedFeed()
-{
-    WidgetData feed;
-    feed.groups = {FeedBuilder::group(g1, QStringLiteral("Werkzeuge"), QStringLiteral("hammer")),
-                   FeedBuilder::group(g2, QStringLiteral("Projekte"), QStringLiteral("folder"))};
-    feed.items = {item(a, QStringLiteral("Alpha"), g1), item(b, QStringLiteral("Beta"), g2),
-                  item(c, QStringLiteral("Gamma"))};
-    return feed;
-}
 
 QStringList tileNames(const WidgetWindow *window)
 {
