@@ -8,12 +8,21 @@
 // "build" is the style (fonts and colours from the palette and font) and the layout into a scene
 // (planning included), "paint" the painting of that scene,
 // "total" both.
+// Then a redraw in the host's widget window (its layout into a scene and the window's
+// bookkeeping, without painting), flat and sectioned entries in turn: while no screen reader has
+// asked about the window, and after one has read its parts, when each redraw also retires the
+// old accessible parts and makes the new ones (offscreen no accessibility bridge runs, so the
+// announcements go nowhere and their D-Bus signals are not inside). Floor: the layout of the same
+// entry into a scene alone.
 
 #include "support/widgetfixtures.h"
+#include "widget/widgetsurface.h"
+#include "widget/widgetwindow.h"
 #include "widget/zandritwidgetview.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
@@ -82,13 +91,54 @@ void measure(const char *label, const ZandritWidgetView &view, qreal ratio)
                 median(figures.paint), warmUp.total.front(), median(figures.floor));
 }
 
+// Medians over interleaved rounds of the two entries, after one warm-up round.
+void measureRedraw(WidgetFamily family, const ZandritEntry &first, const ZandritEntry &second)
+{
+    WidgetWindow quiet(family, QPoint(0, 0));
+    WidgetWindow read(family, QPoint(0, 0));
+    read.showEntry(first);
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(&read);
+    for (int i = 0; i < tree->childCount(); ++i)
+        tree->child(i)->text(QAccessible::Name);
+    const WidgetStyle style(quiet.view()->palette(), quiet.view()->font());
+
+    std::vector<double> alone, withRead, floor;
+    qsizetype parts = 0;
+    QElapsedTimer timer;
+    for (int round = 0; round <= 60; ++round) {
+        for (const ZandritEntry *entry : {&first, &second}) {
+            timer.start();
+            quiet.showEntry(*entry);
+            const double q = timer.nsecsElapsed() / 1e6;
+            timer.restart();
+            read.showEntry(*entry);
+            const double r = timer.nsecsElapsed() / 1e6;
+            parts = std::max<qsizetype>(parts, tree->childCount());
+            timer.restart();
+            const WidgetScene scene = ZandritWidgetView{family, *entry}.scene(style);
+            const double f = timer.nsecsElapsed() / 1e6;
+            if (round == 0)
+                continue;
+            alone.push_back(q);
+            withRead.push_back(r);
+            floor.push_back(f);
+        }
+    }
+    std::printf(
+        "redraw in the window, nobody asked        %6.3f ms; floor (layout alone) %6.3f ms\n",
+        median(alone), median(floor));
+    std::printf("redraw in the window, screen reader read  %6.3f ms (up to %lld parts renewed); "
+                "floor (layout alone) %6.3f ms\n",
+                median(withRead), qlonglong(parts), median(floor));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
 
     const WidgetFamily family = WidgetFamily::ExtraLarge;
     ZandritEntry flat = WidgetFixtures::fullEntry(family);
@@ -105,5 +155,7 @@ int main(int argc, char *argv[])
         measure("sectioned, 10 groups, full status", {family, sectioned}, ratio);
         measure("icons only", {family, icons}, ratio);
     }
+    std::printf("extra-large widget, flat and sectioned entries in turn, scale 1\n");
+    measureRedraw(family, flat, sectioned);
     return 0;
 }
