@@ -304,8 +304,8 @@ private Q_SLOTS:
                  QStringList{"Keine Einträge. Zandrit öffnen und anlegen."});
     }
 
-    // A part kept past its window's end is invalid and its press does nothing.
-    void partOutlivingItsWindowIsInvalid()
+    // The parts' interfaces end with their window: a reader holding one finds nothing there.
+    void partsEndWithTheirWindow()
     {
         auto window = std::make_unique<WidgetWindow>(WidgetFamily::Medium, QPoint(0, 0));
         window->showEntry(fullEntry(WidgetFamily::Medium));
