@@ -23,10 +23,10 @@
 // Needs an X display; without one it runs itself under xvfb-run and dbus-run-session.
 // Usage: bench_allpanel [rounds [keystroke|open|first]]
 
-#include "app/allitemsrows.h"
-#include "app/allitemsview.h"
-#include "app/allpanelcontroller.h"
-#include "app/allpanelwindow.h"
+#include "app/panel/allitemsrows.h"
+#include "app/panel/allitemsview.h"
+#include "app/panel/allpanelcontroller.h"
+#include "app/panel/allpanelwindow.h"
 #include "app/appdelegate.h"
 #include "buildsettings.h"
 #include "core/store.h"

@@ -8,7 +8,7 @@
 
 #include "app/editor/editorstate.h"
 #include "app/editor/itemform.h"
-#include "app/editorview.h"
+#include "app/editor/editorview.h"
 #include "benchentries.h"
 #include "benchtiming.h"
 #include "common/atomicfile.h"

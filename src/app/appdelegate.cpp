@@ -1,6 +1,6 @@
 #include "app/appdelegate.h"
 
-#include "app/allpanelcontroller.h"
+#include "app/panel/allpanelcontroller.h"
 #include "app/serviceprovider.h"
 #include "app/urlrouter.h"
 #include "core/gitmonitor.h"

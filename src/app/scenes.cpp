@@ -1,7 +1,7 @@
 #include "app/scenes.h"
 
-#include "app/aboutview.h"
-#include "app/editorview.h"
+#include "app/about/aboutview.h"
+#include "app/editor/editorview.h"
 #include "app/menucontent.h"
 #include "core/store.h"
 #include "platform/symbols.h"

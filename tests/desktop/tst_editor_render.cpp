@@ -7,7 +7,7 @@
 #include "app/editor/groupform.h"
 #include "app/editor/itemform.h"
 #include "app/editor/shortcutrecorder.h"
-#include "app/editorview.h"
+#include "app/editor/editorview.h"
 #include "support/editorfixture.h"
 
 #include <QApplication>

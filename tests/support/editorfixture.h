@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/editorview.h"
+#include "app/editor/editorview.h"
 #include "core/store.h"
 #include "core/storefile.h"
 #include "support/capturinglog.h"

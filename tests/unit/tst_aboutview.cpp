@@ -2,10 +2,10 @@
 // build settings, the row of links, the sheet with the licence text from the program's resource,
 // closed by "Fertig" and by Return, and renderings to look at.
 
-#include "app/aboutview.h"
+#include "app/about/aboutview.h"
 #include "app/appinfo.h"
-#include "app/licensesview.h"
-#include "app/linkbutton.h"
+#include "app/about/licensesview.h"
+#include "app/about/linkbutton.h"
 #include "app/scenes.h"
 #include "core/store.h"
 #include "support/capturinglog.h"

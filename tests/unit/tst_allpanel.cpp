@@ -2,10 +2,10 @@
 // it lists for a search and a group, the keyboard and the mouse, when it closes, the
 // "zandrit://all" URL reaching it, and renderings to look at.
 
-#include "app/allitemslist.h"
-#include "app/allitemsrows.h"
-#include "app/allitemsview.h"
-#include "app/allpanelcontroller.h"
+#include "app/panel/allitemslist.h"
+#include "app/panel/allitemsrows.h"
+#include "app/panel/allitemsview.h"
+#include "app/panel/allpanelcontroller.h"
 #include "app/appdelegate.h"
 #include "buildsettings.h"
 #include "core/gitmonitor.h"

@@ -1,4 +1,4 @@
-#include "app/licensesview.h"
+#include "app/about/licensesview.h"
 
 #include "widget/widgetstyle.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/allitemsrows.h"
+#include "app/panel/allitemsrows.h"
 #include "core/launchitem.h"
 #include "widget/widgetstyle.h"
 

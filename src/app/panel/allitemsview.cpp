@@ -1,6 +1,6 @@
-#include "app/allitemsview.h"
+#include "app/panel/allitemsview.h"
 
-#include "app/allitemslist.h"
+#include "app/panel/allitemslist.h"
 #include "core/launcher.h"
 #include "core/store.h"
 #include "widget/widgetstyle.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/allpanelwindow.h"
+#include "app/panel/allpanelwindow.h"
 
 #include <QList>
 #include <QObject>

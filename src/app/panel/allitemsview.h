@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/allitemsrows.h"
+#include "app/panel/allitemsrows.h"
 
 #include <QColor>
 #include <QList>

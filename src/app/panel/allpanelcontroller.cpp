@@ -1,7 +1,7 @@
-#include "app/allpanelcontroller.h"
+#include "app/panel/allpanelcontroller.h"
 
-#include "app/allitemsview.h"
-#include "app/allpanelwindow.h"
+#include "app/panel/allitemsview.h"
+#include "app/panel/allpanelwindow.h"
 #include "core/store.h"
 #include "platform/desktopwindows.h"
 

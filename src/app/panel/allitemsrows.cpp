@@ -1,4 +1,4 @@
-#include "app/allitemsrows.h"
+#include "app/panel/allitemsrows.h"
 
 #include "core/store.h"
 

@@ -1,4 +1,4 @@
-#include "app/allitemslist.h"
+#include "app/panel/allitemslist.h"
 
 #include "core/gitmonitor.h"
 #include "core/iconcache.h"

@@ -1,4 +1,4 @@
-#include "app/linkbutton.h"
+#include "app/about/linkbutton.h"
 
 #include <QPainter>
 #include <QStyle>

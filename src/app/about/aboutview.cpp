@@ -1,7 +1,7 @@
-#include "app/aboutview.h"
+#include "app/about/aboutview.h"
 
-#include "app/licensesview.h"
-#include "app/linkbutton.h"
+#include "app/about/licensesview.h"
+#include "app/about/linkbutton.h"
 #include "platform/workspace.h"
 #include "widget/widgetstyle.h"
 

@@ -1,6 +1,6 @@
-#include "app/allpanelwindow.h"
+#include "app/panel/allpanelwindow.h"
 
-#include "app/allitemsview.h"
+#include "app/panel/allitemsview.h"
 #include "platform/desktopwindows.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/appinfo.h"
-#include "app/licensesview.h"
+#include "app/about/licensesview.h"
 
 #include <QPointer>
 #include <QWidget>

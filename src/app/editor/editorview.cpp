@@ -1,4 +1,4 @@
-#include "app/editorview.h"
+#include "app/editor/editorview.h"
 
 #include "app/editor/editorstate.h"
 #include "app/editor/editorstyle.h"
