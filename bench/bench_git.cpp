@@ -1,5 +1,6 @@
-// Prints the time of one status batch of the git monitor over 50 real repositories beside its
-// floor, a shell loop that runs the same git command in the same 50 repositories; and the time
+// Prints the time of one status batch of the git monitor over 50 real repositories (read with
+// libgit2 in this process) beside its floor, a shell loop that runs git's own status command,
+// with the environment a status run of git had, in the same 50 repositories; and the time
 // the menu spends on git for 500 entries (the git state of each: its git directory looked up
 // once, its branch read, its last status looked up) beside its floor, the same existence tests
 // and HEAD reads made with bare system calls.
@@ -53,7 +54,8 @@ QStringList makeRepositories(const QString &root)
     return folders;
 }
 
-// The whole batch as the monitor runs it on its background thread.
+// The whole batch as the monitor runs it on its background thread, the availability check
+// already done.
 double batchMs(const QList<GitMonitor::Repository> &repositories, qsizetype *read = nullptr)
 {
     QHash<QString, GitStatus> statuses;
@@ -181,11 +183,11 @@ int main(int argc, char **argv)
     const double menuMedian = BenchTiming::median(menu);
     const double bareMedian = BenchTiming::median(bare);
     std::printf("median of %d interleaved rounds\n", rounds);
-    std::printf("  status batch, %d repositories (%d git runs: start, read, wait, parse): "
-                "%8.1f ms\n",
+    std::printf("  status batch, %d repositories (%d reads with libgit2 in this process, each on "
+                "a thread of its own: open, list, parse): %8.1f ms\n",
                 repositoryCount, repositoryCount, batchMedian);
-    std::printf("  floor: sh loop, same git command and environment, %d times "
-                "(sh start included):  %8.1f ms\n",
+    std::printf("  floor: sh loop, git --no-optional-locks -C <folder> status --porcelain=v2 "
+                "--branch, %d times (sh start included): %8.1f ms\n",
                 repositoryCount, loopMedian);
     std::printf("  ratio: %.3f x (goal: within 1.1 x)\n", batchMedian / loopMedian);
     std::printf("  git state of %d entries (one menu render):                   %8.3f ms\n",

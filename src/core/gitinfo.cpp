@@ -3,14 +3,19 @@
 #include "common/decimaltext.h"
 #include "common/programrun.h"
 #include "common/utf8text.h"
-#include "platform/gitprogram.h"
+#include "platform/gitreader.h"
 #include "platform/userpaths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTextBoundaryFinder>
 
 #include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,12 +88,12 @@ QString firstCharacters(const QString &text, int count)
     return text.left(end);
 }
 
-// Whether git may be run on this system, asked once per process; a caller that comes while
+// Whether git may be used on this system, asked once per process; a caller that comes while
 // the check runs waits for its answer.
 bool gitAvailable()
 {
     static const bool available = [] {
-        const QStringList check = GitProgram::shared().availabilityCheck();
+        const QStringList check = GitReader::shared().availabilityCheck();
         if (check.isEmpty())
             return false;
         ProgramRun::Options options;
@@ -97,6 +102,66 @@ bool gitAvailable()
         return ProgramRun::run(check.first(), check.mid(1), options).succeeded();
     }();
     return available;
+}
+
+// One read of a working tree's status, on a thread of its own.
+struct Read
+{
+    std::condition_variable finished;
+    bool done = false;
+    bool leftBehind = false;
+    std::optional<QByteArray> listing;
+};
+
+// Guards every Read and the folders left behind. Left to the end of the process, as reads may
+// outlive everything else.
+std::mutex &readsMutex()
+{
+    static auto *mutex = new std::mutex;
+    return *mutex;
+}
+
+// The folders whose read was left behind at its bound and still goes on, with how many such
+// reads each has.
+QHash<QString, int> &leftBehind()
+{
+    static auto *folders = new QHash<QString, int>;
+    return *folders;
+}
+
+// The status listing of `folder`, or nothing when it has not been read within `bound`. A read
+// that takes longer is left to go on to its end on its own thread and its listing is dropped;
+// until it has ended, the folder gives nothing at once, so a repository that never answers (a
+// FIFO where a file should be, a file system that hangs) holds one thread, not one per refresh.
+std::optional<QByteArray> boundedListing(const QString &folder, std::chrono::milliseconds bound)
+{
+    {
+        const std::lock_guard lock(readsMutex());
+        if (leftBehind().contains(folder))
+            return std::nullopt;
+    }
+    const auto read = std::make_shared<Read>();
+    const GitReader &reader = GitReader::shared();
+    try {
+        std::thread([read, folder, &reader] {
+            std::optional<QByteArray> listing = reader.statusListing(folder);
+            const std::lock_guard lock(readsMutex());
+            read->listing = std::move(listing);
+            read->done = true;
+            if (read->leftBehind && --leftBehind()[folder] <= 0)
+                leftBehind().remove(folder);
+            read->finished.notify_all();
+        }).detach();
+    } catch (const std::system_error &) {
+        return std::nullopt;
+    }
+    std::unique_lock lock(readsMutex());
+    if (!read->finished.wait_for(lock, bound, [&] { return read->done; })) {
+        read->leftBehind = true;
+        ++leftBehind()[folder];
+        return std::nullopt;
+    }
+    return std::move(read->listing);
 }
 
 } // namespace
@@ -170,25 +235,13 @@ std::optional<QString> branchAt(const QString &gitDir)
 
 std::optional<GitStatus> status(const QString &folder, std::chrono::milliseconds timeout)
 {
-    if (!gitAvailable())
+    if (folder.isEmpty() || !gitAvailable())
         return std::nullopt;
-    const QStringList arguments = {
-        QStringLiteral("--no-optional-locks"), QStringLiteral("-C"),
-        UserPaths::expandTilde(folder),        QStringLiteral("status"),
-        QStringLiteral("--porcelain=v2"),      QStringLiteral("--branch")};
-    ProgramRun::Options options;
-    options.environment = QStringList{
-        QStringLiteral("GIT_OPTIONAL_LOCKS=0"),
-        QStringLiteral("LC_ALL=C"),
-        QStringLiteral("HOME=") + UserPaths::home(),
-        QStringLiteral("PATH=/usr/bin:/bin"),
-    };
-    options.bound = timeout;
-    const ProgramRun::Result result =
-        ProgramRun::run(GitProgram::shared().path(), arguments, options);
-    if (!result.succeeded())
+    const std::optional<QByteArray> listing =
+        boundedListing(UserPaths::expandTilde(folder), timeout);
+    if (!listing)
         return std::nullopt;
-    const std::optional<QString> text = Utf8Text::decode(result.output);
+    const std::optional<QString> text = Utf8Text::decode(*listing);
     if (!text)
         return std::nullopt;
     return parse(*text);

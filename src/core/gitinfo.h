@@ -12,7 +12,7 @@
 // once-per-process answer whether git may be run.
 namespace GitInfo {
 
-// How long after its start a status run is asked to terminate.
+// How long a status read may take before it counts as giving nothing.
 inline constexpr std::chrono::milliseconds statusTimeout{6000};
 
 // How long after its start the availability check is asked to terminate (then git counts as
@@ -40,10 +40,13 @@ std::optional<QString> branch(const QString &folder);
 // The same branch, read from the HEAD of the git directory `gitDir` as gitDir() gives it.
 std::optional<QString> branchAt(const QString &gitDir);
 
-// The status of the repository holding `folder`, from one run of git ("status
-// --porcelain=v2 --branch" in an environment of its own), asked to terminate `timeout` after
-// its start. Nothing when git may not be run on this system, cannot start, fails, runs out of
-// time or prints text that is not UTF-8. Blocks until git has ended: never on the main thread.
+// The status of the working tree holding `folder` (tilde expanded, otherwise as given): git's
+// "status --porcelain=v2 --branch" listing as the system's GitReader reads it from the
+// repository's files, counted by parse(). Nothing when git may not be used on this system, the
+// folder lies in no working tree, the repository cannot be read, the read has not ended `timeout`
+// after its start (it is left to end on its own; until it has, the folder gives nothing at once)
+// or the listing is not UTF-8. Starts no program but the once-per-process availability check.
+// Blocks until read or out of time: never on the main thread.
 std::optional<GitStatus> status(const QString &folder,
                                 std::chrono::milliseconds timeout = statusTimeout);
 

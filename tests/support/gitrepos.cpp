@@ -8,10 +8,10 @@
 #include <QTest>
 
 namespace GitRepos {
+namespace {
 
-QByteArray git(const QString &folder, const QStringList &arguments)
+QProcessEnvironment gitEnvironment()
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"GIT_AUTHOR_NAME", "GIT_COMMITTER_NAME"})
         environment.insert(QString::fromLatin1(name), QStringLiteral("Zandrit Test"));
@@ -19,7 +19,15 @@ QByteArray git(const QString &folder, const QStringList &arguments)
         environment.insert(QString::fromLatin1(name), QStringLiteral("test@zandrit.invalid"));
     environment.insert(QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1"));
     environment.insert(QStringLiteral("GIT_CONFIG_GLOBAL"), QStringLiteral("/dev/null"));
-    process.setProcessEnvironment(environment);
+    return environment;
+}
+
+} // namespace
+
+QByteArray git(const QString &folder, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(gitEnvironment());
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral("/usr/bin/git"), arguments);
     const bool ended = process.waitForFinished(30000);
@@ -59,6 +67,20 @@ void cloneWithUpstream(const QString &folder, const QString &bare, const QString
     git(folder, {QStringLiteral("clone"), QStringLiteral("-q"), bare, clone});
 }
 
+void shell(const QString &folder, const QByteArray &script)
+{
+    QDir().mkpath(folder);
+    QProcess process;
+    process.setProcessEnvironment(gitEnvironment());
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-ec"), QString::fromUtf8(script)});
+    const bool ended = process.waitForFinished(60000);
+    const QByteArray errors = process.readAllStandardError();
+    QVERIFY2(ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             qPrintable(QStringLiteral("%1 in %2 failed: %3")
+                            .arg(QString::fromUtf8(script), folder, QString::fromUtf8(errors))));
+}
+
 void writeScript(const QString &path, const QByteArray &body)
 {
     TestHome::writeFile(path, "#!/bin/sh\n" + body);
@@ -66,3 +88,62 @@ void writeScript(const QString &path, const QByteArray &body)
 }
 
 } // namespace GitRepos
+
+std::optional<QByteArray> HeldReads::read(const QString &folder)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_folders.append(folder);
+        ++m_waiting[folder];
+        m_changed.wait(lock, [&] {
+            if (!m_held.contains(folder))
+                return true;
+            if (m_passes.value(folder) == 0)
+                return false;
+            --m_passes[folder];
+            return true;
+        });
+        --m_waiting[folder];
+    }
+    return m_real->statusListing(folder);
+}
+
+QStringList HeldReads::folders() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_folders;
+}
+
+void HeldReads::forget()
+{
+    const std::lock_guard lock(m_mutex);
+    m_folders.clear();
+}
+
+void HeldReads::hold(const QString &folder)
+{
+    const std::lock_guard lock(m_mutex);
+    m_held.insert(folder);
+    m_passes.remove(folder);
+}
+
+void HeldReads::letOneGo(const QString &folder)
+{
+    const std::lock_guard lock(m_mutex);
+    ++m_passes[folder];
+    m_changed.notify_all();
+}
+
+void HeldReads::release(const QString &folder)
+{
+    const std::lock_guard lock(m_mutex);
+    m_held.remove(folder);
+    m_passes.remove(folder);
+    m_changed.notify_all();
+}
+
+int HeldReads::waiting(const QString &folder) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_waiting.value(folder);
+}

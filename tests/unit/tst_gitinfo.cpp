@@ -1,10 +1,12 @@
 // The git probe on real repositories in a temporary HOME: finding the git directory (nested
 // folders, tildes, "..", linked worktrees and their ".git" files, unusable ".git" files), the
 // branch from HEAD (branches with slashes, tag refs, detached commits), each entry kind's
-// folder, the listing parser, and status runs of the real git and of stand-ins that check the
-// arguments and environment, fail, print broken text or never end.
+// folder, the listing parser, the status read from a table of real repositories beside git's
+// own, of repositories that name programs (none runs), and of stand-in readers that fail or do
+// not end in time.
 
 #include "core/gitinfo.h"
+#include "platform/gitreader.h"
 
 #include "support/gitrepos.h"
 #include "support/testhome.h"
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -22,6 +25,7 @@ using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(LaunchKind)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<GitStatus>)
+Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 namespace {
 
@@ -267,121 +271,403 @@ private Q_SLOTS:
         QCOMPARE(text(GitInfo::parse(listing)), expected);
     }
 
-    // The real git on real repositories, with an upstream from a bare clone.
-    void statusOfRealRepositories()
+    // The counts and every line of the listing, on a table of real repositories, are those of
+    // git's own "status --porcelain=v2 --branch" (run as git ran for a status: HOME, LC_ALL,
+    // PATH and GIT_OPTIONAL_LOCKS alone); where git gives no status, there is none either.
+    void statusMatchesGit_data()
     {
-        const QString main = home() + QStringLiteral("/main");
-        QCOMPARE(text(GitInfo::status(main)), QStringLiteral("0 0 0"));
+        QTest::addColumn<QByteArray>("script"); // run in an empty folder of its own
+        QTest::addColumn<QString>("folder");    // asked for, below that folder
+        QTest::addColumn<bool>("sameLines");    // false: the same number of lines only
 
-        const QString bare = home() + QStringLiteral("/origin.git");
-        const QString clone = home() + QStringLiteral("/clone");
-        const QString other = home() + QStringLiteral("/other");
-        GitRepos::cloneWithUpstream(main, bare, clone);
-        GitRepos::git(home(), {QStringLiteral("clone"), QStringLiteral("-q"), bare, other});
-        GitRepos::commit(other, QStringLiteral("theirs"), "1\n");
-        GitRepos::git(other, {QStringLiteral("push"), QStringLiteral("-q")});
-        GitRepos::commit(clone, QStringLiteral("mine1"), "1\n");
-        GitRepos::commit(clone, QStringLiteral("mine2"), "2\n");
-        GitRepos::git(clone, {QStringLiteral("fetch"), QStringLiteral("-q")});
-        QCOMPARE(text(GitInfo::status(clone)), QStringLiteral("0 2 1"));
+        const QByteArray init = "git init -q -b main\n"
+                                "printf 'one\\ntwo\\nthree\\nfour\\nfive\\n' > README\n"
+                                "git add README\ngit commit -qm first\n";
+        const QByteArray upstream = "mkdir origin\ncd origin\n" + init
+                                    + "cd ..\ngit clone -q --bare origin up.git\n"
+                                      "git clone -q up.git work\n";
+        const QByteArray submodule =
+            "mkdir lib\ncd lib\n" + init + "cd ..\nmkdir app\ncd app\n" + init
+            + "git -c protocol.file.allow=always submodule add -q ../lib lib 2>/dev/null\n"
+              "git commit -qm sub\n";
 
-        TestHome::writeFile(clone + QStringLiteral("/README"), "changed\n");
-        TestHome::writeFile(clone + QStringLiteral("/untracked"), "new\n");
-        TestHome::writeFile(clone + QStringLiteral("/staged"), "new\n");
-        GitRepos::git(clone, {QStringLiteral("add"), QStringLiteral("staged")});
-        QCOMPARE(text(GitInfo::status(QStringLiteral("~/clone"))), QStringLiteral("3 2 1"));
-        QCOMPARE(text(GitInfo::status(QStringLiteral("~/plain/../clone"))),
-                 QStringLiteral("3 2 1"));
-
-        QCOMPARE(text(GitInfo::status(home() + QStringLiteral("/plain"))), none);
-        QCOMPARE(text(GitInfo::status(home() + QStringLiteral("/gone"))), none);
+        QTest::newRow("clean") << init << "" << true;
+        QTest::newRow("changed") << init + "echo more >> README\n"
+                                 << "" << true;
+        QTest::newRow("change staged") << init + "echo more >> README\ngit add README\n"
+                                       << "" << true;
+        QTest::newRow("staged, then changed again")
+            << init + "echo more >> README\ngit add README\necho again >> README\n"
+            << "" << true;
+        QTest::newRow("new file staged") << init + "echo n > new\ngit add new\n"
+                                         << "" << true;
+        QTest::newRow("deleted") << init + "rm README\n"
+                                 << "" << true;
+        QTest::newRow("deletion staged") << init + "git rm -q README\n"
+                                         << "" << true;
+        QTest::newRow("untracked files") << init + "echo u > u\necho v > 'with blank'\n"
+                                         << "" << true;
+        QTest::newRow("untracked folder counts once")
+            << init + "mkdir -p d/e\necho 1 > d/a\necho 2 > d/e/b\n"
+            << "" << true;
+        QTest::newRow("empty folder and ignored files")
+            << init
+                   + "printf '*.log\\n' > .gitignore\ngit add .gitignore\ngit commit -qm i\n"
+                     "mkdir empty logs\necho x > x.log\necho y > logs/y.log\n"
+            << "" << true;
+        QTest::newRow("renamed") << init + "git mv README README.md\n"
+                                 << "" << true;
+        QTest::newRow("renamed, then changed")
+            << init + "git mv README README.md\necho more >> README.md\n"
+            << "" << true;
+        QTest::newRow("rename from a deletion and an addition")
+            << init + "mv README other\ngit add -A\n"
+            << "" << true;
+        QTest::newRow("moved in the working tree only") << init + "mv README other\n"
+                                                        << "" << true;
+        QTest::newRow("renames switched off")
+            << init + "git config status.renames false\ngit mv README moved\n"
+            << "" << true;
+        QTest::newRow("copies detected") << init
+                                                + "git config diff.renames copies\n"
+                                                  "echo more >> README\ncp README copy\n"
+                                                  "git add -A\n"
+                                         << "" << false;
+        QTest::newRow("type change") << init + "rm README\nln -s elsewhere README\n"
+                                     << "" << true;
+        QTest::newRow("mode change") << init + "chmod +x README\n"
+                                     << "" << true;
+        QTest::newRow("time stamp changed, content the same")
+            << init + "touch -d '2001-02-03 04:05:06' README\n"
+            << "" << true;
+        QTest::newRow("line endings normalised on the way in")
+            << QByteArray("git init -q -b main\ngit config core.autocrlf input\n"
+                          "printf 'a\\r\\nb\\r\\n' > crlf.txt\ngit add crlf.txt 2>/dev/null\n"
+                          "git commit -qm crlf\ntouch -d '2001-02-03 04:05:06' crlf.txt\n")
+            << "" << true;
+        QTest::newRow("conflict, both changed")
+            << init
+                   + "git checkout -q -b side\necho side > README\ngit commit -qam side\n"
+                     "git checkout -q main\necho main > README\ngit commit -qam main\n"
+                     "git merge -q side >/dev/null 2>&1 || true\n"
+            << "" << true;
+        QTest::newRow("conflicts of every kind")
+            << init
+                   + "echo base > du\necho base > ud\ngit add -A\ngit commit -qm base\n"
+                     "git checkout -q -b side\necho side > aa\necho side > du\ngit rm -q ud\n"
+                     "git add -A\ngit commit -qm side\ngit checkout -q main\necho main > aa\n"
+                     "git rm -q du\necho main > ud\ngit add -A\ngit commit -qm main\n"
+                     "git merge -q side >/dev/null 2>&1 || true\n"
+            << "" << true;
+        QTest::newRow("ahead and behind a bare upstream")
+            << upstream
+                   + "git clone -q up.git other\ncd other\necho t > t\ngit add t\n"
+                     "git commit -qm t\ngit push -q 2>/dev/null\ncd ../work\n"
+                     "for n in 1 2; do echo $n > m$n; git add m$n; git commit -qm m$n; done\n"
+                     "git fetch -q\necho x >> README\n"
+            << "work" << true;
+        QTest::newRow("upstream gone") << upstream
+                                              + "cd work\ngit update-ref -d refs/remotes/origin/main\n"
+                                       << "work" << true;
+        QTest::newRow("upstream a local branch")
+            << init + "git branch -q base\ngit branch -q -u base\necho n > n\ngit add n\n"
+                      "git commit -qm n\n"
+            << "" << true;
+        QTest::newRow("detached") << init
+                                         + "echo 2 > two\ngit add two\ngit commit -qm two\n"
+                                           "git checkout -q --detach HEAD~1\necho u > u\n"
+                                  << "" << true;
+        QTest::newRow("no commit yet") << QByteArray("git init -q -b main\necho u > u\n"
+                                                     "echo s > s\ngit add s\n")
+                                       << "" << true;
+        QTest::newRow("linked worktree")
+            << "mkdir main\ncd main\n" + init
+                   + "git worktree add -q -b side ../tree\ncd ../tree\necho x >> README\n"
+                     "echo u > u\n"
+            << "tree" << true;
+        QTest::newRow("folder deep below the root")
+            << init + "mkdir -p a/b/c\necho x > a/b/c/f\necho x >> README\n"
+            << "a/b/c" << true;
+        QTest::newRow("submodule, clean") << submodule << "app" << true;
+        QTest::newRow("submodule with a new commit")
+            << submodule + "cd lib\necho n > n\ngit add n\ngit commit -qm n\n"
+            << "app" << true;
+        QTest::newRow("submodule's new commit staged")
+            << submodule + "cd lib\necho n > n\ngit add n\ngit commit -qm n\ncd ..\ngit add lib\n"
+            << "app" << true;
+        QTest::newRow("submodule with changed content") << submodule + "echo x >> lib/README\n"
+                                                        << "app" << true;
+        QTest::newRow("submodule with untracked content") << submodule + "echo u > lib/u\n"
+                                                          << "app" << true;
+        QTest::newRow("inside the submodule") << submodule + "echo x >> lib/README\necho u > u\n"
+                                              << "app/lib" << true;
+        QTest::newRow("names git quotes")
+            << init
+                   + "for f in 'quo\"te' 'back\\\\slash' \"$(printf 'tab\\there')\""
+                     " \"$(printf 'new\\nline')\" 'Grüße' 'a b'; do echo x > \"$f\"; done\n"
+                     "echo x > 'ä.txt'\ngit add 'ä.txt'\n"
+            << "" << true;
+        QTest::newRow("names not quoted") << init
+                                                 + "git config core.quotePath false\n"
+                                                   "echo x > 'Grüße'\n"
+                                          << "" << true;
+        QTest::newRow("all untracked files")
+            << init
+                   + "git config status.showUntrackedFiles all\nmkdir -p d/e\necho 1 > d/a\n"
+                     "echo 2 > d/e/b\n"
+            << "" << true;
+        QTest::newRow("no untracked files")
+            << init + "git config status.showUntrackedFiles no\necho u > u\necho x >> README\n"
+            << "" << true;
+        QTest::newRow("nested repository") << init
+                                                  + "mkdir inner\ncd inner\ngit init -q\n"
+                                                    "echo x > x\n"
+                                           << "" << true;
+        QTest::newRow("inside the nested repository")
+            << init + "mkdir inner\ncd inner\ngit init -q -b inner\necho x > x\n"
+            << "inner" << true;
+        QTest::newRow("outside any repository") << QByteArray("mkdir plain\n") << "plain" << true;
+        QTest::newRow("bare repository") << QByteArray("git init -q --bare bare.git\n")
+                                         << "bare.git" << true;
+        QTest::newRow("inside the git directory") << init << ".git/refs" << true;
+        QTest::newRow("a file, not a folder") << init << "README" << true;
+        QTest::newRow("missing folder") << init << "nowhere" << true;
     }
 
-    // Exactly the six arguments (the tilde expanded, nothing standardised) and exactly the four
-    // variables of the environment; standard error kept out of the listing.
-    void statusRunsGitAsAgreed()
+    void statusMatchesGit()
     {
-        const QString record = home() + QStringLiteral("/record");
-        const QString program = home() + QStringLiteral("/bin/git-args");
-        GitRepos::writeScript(program, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
-                                           + QFile::encodeName(record)
-                                           + ".args'\n"
-                                             "cat /proc/$$/environ > '"
-                                           + QFile::encodeName(record)
-                                           + ".env'\n"
-                                             "echo 'noise on stderr' >&2\n"
-                                             "printf '# branch.ab +4 -5\\n? x\\n'\n");
-        const StandInGit git(program, realCheck);
+        QFETCH(QByteArray, script);
+        QFETCH(QString, folder);
+        QFETCH(bool, sameLines);
+        const QString root = home() + QStringLiteral("/compare/") + QTest::currentDataTag();
+        GitRepos::shell(root, script);
+        const QString asked = folder.isEmpty() ? root : root + u'/' + folder;
 
+        const std::optional<QByteArray> git = gitsOwnListing(asked);
+        QCOMPARE(text(GitInfo::status(asked)),
+                 git ? text(GitInfo::parse(QString::fromUtf8(*git))) : none);
+        const std::optional<QByteArray> ours = GitReader::shared().statusListing(asked);
+        if (!git) {
+            QCOMPARE(comparable(ours), comparable(git));
+            return;
+        }
+        // git shows the paths relative to the folder it was asked in; the listing is compared
+        // with the one git gives at the top of the working tree.
+        const QString top = QString::fromUtf8(
+            GitRepos::git(asked, {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")})
+                .trimmed());
+        const QStringList expected = comparable(gitsOwnListing(top));
+        if (sameLines)
+            QCOMPARE(comparable(ours), expected);
+        else
+            QCOMPARE(comparable(ours).size(), expected.size());
+    }
+
+    // A repository that names programs in its configuration, its attributes, its hooks, the
+    // files its configuration includes or those of a submodule: reading its status runs none of
+    // them (each would leave a mark), also for a folder several levels below it. Where git's own
+    // status would run one, it is shown to do so on the same repository.
+    void hostileRepositoriesRunNothing_data()
+    {
+        QTest::addColumn<QByteArray>("script"); // @EVIL@ is the program that leaves the mark
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("gitRunsIt");
+
+        const QByteArray init = "git init -q -b main\necho one > README\necho two > other\n"
+                                "git add -A\ngit commit -qm first\n";
+        const QByteArray filters = "printf '* filter=evil diff=evil\\n' > .gitattributes\n"
+                                   "git add .gitattributes\ngit commit -qm attributes\n"
+                                   "git config filter.evil.clean @EVIL@\n"
+                                   "git config filter.evil.smudge @EVIL@\n"
+                                   "git config filter.evil.required true\n"
+                                   "touch -d '2001-02-03 04:05:06' README\n";
+        QTest::newRow("fsmonitor") << init + "git config core.fsmonitor @EVIL@\necho x >> README\n"
+                                   << "" << true;
+        QTest::newRow("clean filter, time stamp changed") << init + filters << "" << true;
+        QTest::newRow("process filter, time stamp changed")
+            << init
+                   + "printf '* filter=evil\\n' > .gitattributes\ngit add .gitattributes\n"
+                     "git commit -qm attributes\ngit config filter.evil.process @EVIL@\n"
+                     "touch -d '2001-02-03 04:05:06' README\n"
+            << "" << true;
+        QTest::newRow("repository several folders above")
+            << init + filters + "git config core.fsmonitor @EVIL@\nmkdir -p a/b/c\n"
+            << "a/b/c" << true;
+        QTest::newRow("fsmonitor from an included file")
+            << init
+                   + "printf '[core]\\n\\tfsmonitor = @EVIL@\\n' > .git/evil.config\n"
+                     "git config include.path evil.config\n"
+            << "" << true;
+        QTest::newRow("fsmonitor from a conditional include")
+            << init
+                   + "printf '[core]\\n\\tfsmonitor = @EVIL@\\n' > .git/evil.config\n"
+                     "git config 'includeIf.gitdir:/.path' evil.config\n"
+            << "" << true;
+        QTest::newRow("submodule's own configuration and attributes")
+            << "mkdir lib\ncd lib\n" + init + "cd ..\nmkdir app\ncd app\n" + init
+                   + "git -c protocol.file.allow=always submodule add -q ../lib lib 2>/dev/null\n"
+                     "git commit -qm sub\ngit config submodule.lib.update '!@EVIL@'\n"
+                     "cd lib\ngit config core.fsmonitor @EVIL@\n"
+                     "printf '* filter=evil\\n' > .gitattributes\n"
+                     "git config filter.evil.clean @EVIL@\n"
+                     "touch -d '2001-02-03 04:05:06' README\n"
+            << "app" << true;
+        QTest::newRow("every other program git may be told to run")
+            << init + filters
+                   + "mkdir hooks\nfor h in pre-commit post-checkout post-index-change "
+                     "fsmonitor-watchman reference-transaction pre-auto-gc; do "
+                     "cp @EVIL@ hooks/$h; cp @EVIL@ .git/hooks/$h; done\n"
+                     "git config core.hooksPath hooks\n"
+                     "git config diff.evil.textconv @EVIL@\ngit config diff.external @EVIL@\n"
+                     "git config core.pager @EVIL@\ngit config pager.status @EVIL@\n"
+                     "git config credential.helper '!@EVIL@'\ngit config core.askPass @EVIL@\n"
+                     "git config core.sshCommand @EVIL@\ngit config gpg.program @EVIL@\n"
+                     "git config core.editor @EVIL@\ngit config sequence.editor @EVIL@\n"
+                     "git config core.alternateRefsCommand @EVIL@\n"
+                     "git config uploadpack.packObjectsHook @EVIL@\n"
+                     "git config protocol.ext.allow always\n"
+                     "git remote add origin 'ext::@EVIL@ %S'\n"
+                     "git config remote.origin.receivepack @EVIL@\n"
+                     "git config remote.origin.uploadpack @EVIL@\n"
+            << "" << false;
+    }
+
+    void hostileRepositoriesRunNothing()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, folder);
+        QFETCH(bool, gitRunsIt);
+        QString tag = QString::fromLatin1(QTest::currentDataTag());
+        for (QChar &c : tag) {
+            if (!c.isLetterOrNumber())
+                c = u'-';
+        }
+        const QString mark = home() + QStringLiteral("/marks/") + tag;
+        QVERIFY(QDir().mkpath(home() + QStringLiteral("/marks")));
+        const QString evil = home() + QStringLiteral("/bin/evil-") + tag;
+        // Passes what it is given through, as a filter would, after leaving its mark.
+        GitRepos::writeScript(evil, "echo \"$0 $*\" >> '" + QFile::encodeName(mark) + "'\ncat\n");
+        const QString root = home() + QStringLiteral("/hostile/") + tag;
+        GitRepos::shell(root, script.replace("@EVIL@", QFile::encodeName(evil)));
+        QVERIFY(!QFileInfo::exists(mark));
+        const QString asked = folder.isEmpty() ? root : root + u'/' + folder;
+
+        QVERIFY(GitReader::shared().statusListing(asked));
+        QVERIFY(GitInfo::status(asked));
+        QVERIFY2(!QFileInfo::exists(mark), TestHome::readFile(mark).constData());
+
+        if (gitRunsIt) {
+            gitsOwnListing(asked);
+            QVERIFY2(QFileInfo::exists(mark), "git itself runs nothing here: no hostile case");
+        }
+    }
+
+    // The folder is read as given with its tilde expanded, and what the reader lists is counted.
+    void statusCountsTheListing()
+    {
+        QStringList asked;
+        const StandInGit git(realCheck, [&asked](const QString &folder) {
+            asked << folder;
+            return std::optional<QByteArray>("# branch.oid 1234\n# branch.ab +4 -5\n? x\n");
+        });
         QCOMPARE(text(GitInfo::status(QStringLiteral("~/main/./a/.."))), QStringLiteral("1 4 5"));
-        QCOMPARE(QString::fromUtf8(TestHome::readFile(record + QStringLiteral(".args"))),
-                 QStringLiteral("--no-optional-locks\n-C\n") + home()
-                     + QStringLiteral("/main/./a/..\nstatus\n--porcelain=v2\n--branch\n"));
-        QStringList environment =
-            QString::fromUtf8(TestHome::readFile(record + QStringLiteral(".env")))
-                .split(QChar(0), Qt::SkipEmptyParts);
-        environment.sort();
-        QCOMPARE(
-            environment,
-            QStringList({QStringLiteral("GIT_OPTIONAL_LOCKS=0"), QStringLiteral("HOME=") + home(),
-                         QStringLiteral("LC_ALL=C"), QStringLiteral("PATH=/usr/bin:/bin")}));
+        QCOMPARE(asked, QStringList{home() + QStringLiteral("/main/./a/..")});
     }
 
     void statusFailures_data()
     {
-        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<std::optional<QByteArray>>("listing");
 
-        QTest::newRow("exit status 1") << QByteArray("echo '? x'\nexit 1\n");
-        QTest::newRow("exit status 128") << QByteArray("exit 128\n");
-        QTest::newRow("not UTF-8") << QByteArray("printf '? caf\\351\\n'\n");
-        QTest::newRow("ended by a signal") << QByteArray("echo '? x'\nkill -KILL $$\n");
+        QTest::newRow("nothing read") << std::optional<QByteArray>();
+        QTest::newRow("not UTF-8") << std::optional<QByteArray>("? caf\xe9\n");
     }
 
     void statusFailures()
     {
-        QFETCH(QByteArray, script);
-        const QString program = home() + QStringLiteral("/bin/git-fails");
-        GitRepos::writeScript(program, script);
-        const StandInGit git(program, realCheck);
+        QFETCH(std::optional<QByteArray>, listing);
+        const StandInGit git(realCheck, [listing](const QString &) { return listing; });
         QCOMPARE(text(GitInfo::status(home() + QStringLiteral("/main"))), none);
     }
 
-    void statusWithoutProgram()
+    // A read that has not ended at the bound gives nothing; it goes on meanwhile, and until it
+    // has ended the same folder gives nothing at once instead of starting another read. Then
+    // the folder is read again as usual.
+    void statusOutOfTime()
     {
-        const StandInGit git(home() + QStringLiteral("/bin/no-such-git"), realCheck);
-        QCOMPARE(text(GitInfo::status(home() + QStringLiteral("/main"))), none);
-    }
+        HeldReads reads;
+        const StandInGit git(realCheck, reads.listing());
+        const QString main = home() + QStringLiteral("/main");
+        reads.hold(main);
 
-    // A git that does not end is asked to terminate (SIGTERM) at the bound and gives no status.
-    void statusTimesOut()
-    {
-        const QString record = home() + QStringLiteral("/terminated");
-        const QString program = home() + QStringLiteral("/bin/git-hangs");
-        GitRepos::writeScript(program, "trap 'echo terminated > \"" + QFile::encodeName(record)
-                                           + "\"; exit 0' TERM\n"
-                                             "echo '? x'\n"
-                                             "while :; do sleep 0.05 > /dev/null; done\n");
-        const StandInGit git(program, realCheck);
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(text(GitInfo::status(home() + QStringLiteral("/main"), 400ms)), none);
-        QVERIFY(clock.elapsed() >= 400);
-        QCOMPARE(TestHome::readFile(record), QByteArray("terminated\n"));
+        QCOMPARE(text(GitInfo::status(main, 300ms)), none);
+        QVERIFY(clock.elapsed() >= 300);
+        QCOMPARE(reads.waiting(main), 1);
+
+        clock.start();
+        QCOMPARE(text(GitInfo::status(main, 60s)), none);
+        QVERIFY(clock.elapsed() < 30000);
+        QCOMPARE(reads.folders(), QStringList{main});
+
+        reads.release(main);
+        std::optional<GitStatus> status;
+        QVERIFY(QTest::qWaitFor([&] { return (status = GitInfo::status(main, 60s)).has_value(); }));
+        QCOMPARE(text(status), QStringLiteral("0 0 0"));
+        QCOMPARE(reads.folders(), (QStringList{main, main}));
     }
 
-    // One that ignores the request is killed a little later, so the batch goes on.
-    void statusOfGitIgnoringTheRequest()
+private:
+    // What git itself prints for a status in `folder`, run as git ran for one; nothing when it
+    // fails.
+    static std::optional<QByteArray> gitsOwnListing(const QString &folder)
     {
-        const QString pidFile = home() + QStringLiteral("/stubborn.pid");
-        const QString program = home() + QStringLiteral("/bin/git-stubborn");
-        GitRepos::writeScript(program, "trap '' TERM\necho $$ > '" + QFile::encodeName(pidFile)
-                                           + "'\nwhile :; do sleep 0.05 > /dev/null; done\n");
-        const StandInGit git(program, realCheck);
-        QCOMPARE(text(GitInfo::status(home() + QStringLiteral("/main"), 200ms)), none);
-        const QByteArray pid = TestHome::readFile(pidFile).trimmed();
-        QVERIFY(!pid.isEmpty());
-        QVERIFY2(!QFileInfo::exists(QStringLiteral("/proc/") + QString::fromLatin1(pid)),
-                 pid.constData());
+        QProcess git;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        environment.insert(QStringLiteral("HOME"), QDir::homePath());
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        git.setProcessEnvironment(environment);
+        git.setStandardInputFile(QProcess::nullDevice());
+        git.start(QStringLiteral("/usr/bin/git"),
+                  {QStringLiteral("--no-optional-locks"), QStringLiteral("-C"), folder,
+                   QStringLiteral("status"), QStringLiteral("--porcelain=v2"),
+                   QStringLiteral("--branch")});
+        if (!git.waitForFinished(60000) || git.exitStatus() != QProcess::NormalExit
+            || git.exitCode() != 0)
+            return std::nullopt;
+        return git.readAllStandardOutput();
+    }
+
+    // The lines of a listing, sorted, with git's modes, object names, submodule states and
+    // rename scores left out: the kind of line, the two letters and the paths stay.
+    static QStringList comparable(const std::optional<QByteArray> &listing)
+    {
+        if (!listing)
+            return {none};
+        QStringList lines;
+        for (const QByteArray &line : listing->split('\n')) {
+            if (line.isEmpty())
+                continue;
+            // Fields before the path: "1 XY sub mH mI mW hH hI", "2 ... hI Xscore",
+            // "u XY sub m1 m2 m3 mW h1 h2 h3".
+            const int fields = line.startsWith("1 ")   ? 8
+                               : line.startsWith("2 ") ? 9
+                               : line.startsWith("u ") ? 10
+                                                       : 0;
+            const QList<QByteArray> parts = line.split(' ');
+            if (fields == 0 || parts.size() <= fields || parts.at(2).size() != 4) {
+                lines << QString::fromUtf8(line);
+                continue;
+            }
+            qsizetype start = 0;
+            for (int i = 0; i < fields; ++i)
+                start = line.indexOf(' ', start) + 1;
+            lines << QString::fromUtf8(parts.at(0) + ' ' + parts.at(1) + ' ' + line.mid(start));
+        }
+        lines.sort();
+        return lines;
     }
 };
 

@@ -1,7 +1,7 @@
 // The git monitor on real repositories in a temporary HOME, with its waits injected short: one
-// watcher and one git run per repository, the batch after a burst of saves, the refresh after a
-// commit or checkout in a watched git directory (and only then a branch notification), equal
-// results that notify nothing, repositories that drop out, a git directory made anew, git never
+// watcher and one status read per repository, the batch after a burst of saves, the refresh after
+// a commit or checkout in a watched git directory (and only then a branch notification), equal
+// results that notify nothing, repositories that drop out, a git directory made anew, reads never
 // on the main thread and only the newest refresh publishing; the summary text; the feed and the
 // menu row that follow.
 
@@ -64,21 +64,17 @@ private:
     RecordingLoginItem m_loginItem;
     TestHotKeys m_hotKeys;
     std::unique_ptr<Store> m_store;
+    HeldReads m_reads;
     std::unique_ptr<StandInGit> m_git;
     GitMonitor::Schedule m_schedule{1h, 150ms, 250ms};
 
     QString home() const { return m_home.home(); }
-    QString runsLog() const { return m_home.path() + QStringLiteral("/runs"); }
-    QString blockFile() const { return m_home.path() + QStringLiteral("/block"); }
     GitMonitor &monitor() { return GitMonitor::shared(); }
 
-    // The folders git was started in, oldest first.
-    QStringList runs() const
-    {
-        return QString::fromUtf8(TestHome::readFile(runsLog())).split(u'\n', Qt::SkipEmptyParts);
-    }
+    // The folders whose status was read, oldest first.
+    QStringList runs() const { return m_reads.folders(); }
 
-    void forgetRuns() { QFile::remove(runsLog()); }
+    void forgetRuns() { m_reads.forget(); }
 
     // Saves `items` and waits until the refresh of that save has read and published the
     // statuses.
@@ -98,19 +94,9 @@ private Q_SLOTS:
         QDir().mkpath(home() + QStringLiteral("/one/b"));
         QDir().mkpath(home() + QStringLiteral("/plain"));
 
-        // Records the folder of every run once git has read the repository; while the block
-        // file exists it then holds back what git printed.
-        const QString program = m_home.path() + QStringLiteral("/bin/git");
-        GitRepos::writeScript(program, "out=$(/usr/bin/git \"$@\"); status=$?\n"
-                                       "printf '%s\\n' \"$3\" >> '"
-                                           + QFile::encodeName(runsLog())
-                                           + "'\n"
-                                             "while [ -e '"
-                                           + QFile::encodeName(blockFile())
-                                           + "' ]; do sleep 0.02; done\n"
-                                             "printf '%s\\n' \"$out\"\nexit $status\n");
         m_git = std::make_unique<StandInGit>(
-            program, QStringList{QStringLiteral("/usr/bin/git"), QStringLiteral("--version")});
+            QStringList{QStringLiteral("/usr/bin/git"), QStringLiteral("--version")},
+            m_reads.listing());
         monitor().setSchedule(m_schedule);
         m_store = std::make_unique<Store>(Store::defaultFilePath());
         monitor().start();
@@ -426,8 +412,8 @@ private Q_SLOTS:
         }
     }
 
-    // While git is held back the main thread goes on turning; a refresh replaced meanwhile never
-    // publishes, the newest does.
+    // While a read is held back the main thread goes on turning; a refresh replaced meanwhile
+    // never publishes, the newest does.
     void gitOffTheMainThread()
     {
         const QString one = home() + QStringLiteral("/one");
@@ -437,7 +423,7 @@ private Q_SLOTS:
         const QHash<QString, GitStatus> before = monitor().statuses();
         forgetRuns();
 
-        TestHome::writeFile(blockFile(), "");
+        m_reads.hold(one);
         TestHome::writeFile(one + QStringLiteral("/first"), "x\n");
         m_store->setItems(items);
         QTRY_COMPARE_WITH_TIMEOUT(runs().size(), 1, patience);
@@ -453,7 +439,7 @@ private Q_SLOTS:
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
         QCOMPARE(monitor().statuses(), before);
 
-        QFile::remove(blockFile());
+        m_reads.release(one);
         QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 3, patience);
         QTest::qWait(500);
         QCOMPARE(changed.count(), 3); // two saves, one publication

@@ -1,6 +1,6 @@
 // A system where the availability check fails: it runs once per process (also when several
-// batches ask at the same moment), no git process is ever started afterwards, and branches still
-// show in the probe, the feed and the menu row while every status stays absent.
+// batches ask at the same moment), no status is ever read afterwards, and branches still show in
+// the probe, the feed and the menu row while every status stays absent.
 
 #include "app/menucontent.h"
 #include "core/gitinfo.h"
@@ -27,8 +27,8 @@ class TestGitUnavailable : public QObject
 private:
     TestHome m_home;
     QString m_checks = m_home.path() + QStringLiteral("/checks");
-    QString m_starts = m_home.path() + QStringLiteral("/starts");
     QString m_repository = m_home.home() + QStringLiteral("/repo");
+    HeldReads m_reads;
     std::unique_ptr<StandInGit> m_git;
 
 private Q_SLOTS:
@@ -39,10 +39,7 @@ private Q_SLOTS:
         const QString check = m_home.path() + QStringLiteral("/bin/check");
         GitRepos::writeScript(check, "echo checked >> '" + QFile::encodeName(m_checks)
                                          + "'\nsleep 0.3\nexit 1\n");
-        const QString git = m_home.path() + QStringLiteral("/bin/git");
-        GitRepos::writeScript(git, "echo started >> '" + QFile::encodeName(m_starts)
-                                       + "'\nexec /usr/bin/git \"$@\"\n");
-        m_git = std::make_unique<StandInGit>(git, QStringList{check});
+        m_git = std::make_unique<StandInGit>(QStringList{check}, m_reads.listing());
     }
 
     void checkedOnceNeverStarted()
@@ -56,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(!GitInfo::status(QStringLiteral("~/repo")));
 
         QCOMPARE(TestHome::readFile(m_checks), QByteArray("checked\n"));
-        QVERIFY(!QFileInfo::exists(m_starts));
+        QCOMPARE(m_reads.folders(), QStringList());
         QCOMPARE(GitInfo::branch(m_repository), QStringLiteral("main"));
     }
 
@@ -85,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(feed->items.size(), 1);
         QCOMPARE(feed->items.first().branch, QStringLiteral("main"));
         QCOMPARE(feed->items.first().gitChanges, 0);
-        QVERIFY(!QFileInfo::exists(m_starts));
+        QCOMPARE(m_reads.folders(), QStringList());
         QCOMPARE(TestHome::readFile(m_checks), QByteArray("checked\n"));
     }
 };
