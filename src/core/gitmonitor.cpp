@@ -42,11 +42,13 @@ GitMonitor::GitMonitor(const Schedule &schedule)
     m_pending.setSingleShot(true);
     connect(&m_pending, &QTimer::timeout, this, &GitMonitor::afterEvents);
     m_statusWait.setSingleShot(true);
-    connect(&m_statusWait, &QTimer::timeout, this, &GitMonitor::startBatch);
+    connect(&m_statusWait, &QTimer::timeout, this, [this] {
+        Q_EMIT refreshDue();
+        startBatch();
+    });
     connect(&m_statusTimer, &QTimer::timeout, this,
             [this] { refreshStatuses(repositories(store().items()), 0ms); });
-    // Batches of replaced refreshes still run to their end beside the newest one.
-    m_batches.setMaxThreadCount(4);
+    m_batches.setMaxThreadCount(1);
     m_batches.setThreadPriority(QThread::LowPriority);
 }
 
@@ -108,32 +110,35 @@ QStringList GitMonitor::watchedDirectories() const
 
 void GitMonitor::refreshStatuses(const QList<Repository> &repositories, milliseconds wait)
 {
-    // A new number cancels the refresh before: its wait, and the result of its batch.
-    ++m_generation;
+    // Replaces a refresh that still waits; one whose batch runs is not thrown away.
     m_waitingRepositories = repositories;
     m_statusWait.start(wait);
 }
 
 void GitMonitor::startBatch()
 {
-    const quint64 generation = m_generation;
+    // One batch at a time: a refresh that comes due while one runs is read right after it, with
+    // the repositories of the newest refresh, however many came meanwhile.
+    if (m_batchRunning) {
+        m_batchWanted = true;
+        return;
+    }
+    m_batchRunning = true;
     const QList<Repository> repositories = std::exchange(m_waitingRepositories, {});
     QtConcurrent::run(&m_batches, [repositories] {
         return readStatuses(repositories);
-    }).then(this, [this, generation](const QHash<QString, GitStatus> &result) {
-        publish(generation, result);
-    });
+    }).then(this, [this](const QHash<QString, GitStatus> &result) { publish(result); });
 }
 
-void GitMonitor::publish(quint64 generation, const QHash<QString, GitStatus> &result)
+void GitMonitor::publish(const QHash<QString, GitStatus> &result)
 {
-    // A newer refresh has started meanwhile: its result is the one to publish.
-    if (generation != m_generation)
-        return;
+    m_batchRunning = false;
     if (result != m_statuses) {
         m_statuses = result;
         store().branchesDidChange();
     }
+    if (std::exchange(m_batchWanted, false))
+        startBatch();
     Q_EMIT statusesRead();
 }
 

@@ -55,6 +55,10 @@ public:
     // it; a repository whose status could not be read has no key. Replaced only as a whole.
     const QHash<QString, GitStatus> &statuses() const { return m_statuses; }
 
+    // Whether a status refresh waits, or its batch reads, now: then statuses() is about to be
+    // replaced.
+    bool refreshing() const { return m_statusWait.isActive() || m_batchRunning; }
+
     // The git directories watched now, sorted.
     QStringList watchedDirectories() const;
 
@@ -93,8 +97,10 @@ public:
     static QHash<QString, GitStatus> readStatuses(const QList<Repository> &repositories);
 
 Q_SIGNALS:
-    // A status refresh that no newer one replaced has read every status and published what
-    // changed (perhaps nothing).
+    // The wait of a status refresh has ended: its batch starts now, or right after the one that
+    // runs.
+    void refreshDue();
+    // A batch has read every status and published what changed (perhaps nothing).
     void statusesRead();
 
 private:
@@ -103,7 +109,7 @@ private:
     Store &store() const;
     void refreshStatuses(const QList<Repository> &repositories, std::chrono::milliseconds wait);
     void startBatch();
-    void publish(quint64 generation, const QHash<QString, GitStatus> &result);
+    void publish(const QHash<QString, GitStatus> &result);
     void gitChanged();
     void afterEvents();
 
@@ -113,11 +119,14 @@ private:
     QHash<QUuid, std::optional<QString>> m_lastBranches;
     // The wait after the last git-directory event.
     QTimer m_pending;
-    // The wait of the newest status refresh, its repositories and its number: a refresh that a
-    // newer one replaced never publishes.
+    // The wait of the newest status refresh and its repositories: a refresh that comes while an
+    // earlier one still waits replaces it.
     QTimer m_statusWait;
     QList<Repository> m_waitingRepositories;
-    quint64 m_generation = 0;
+    // Whether a batch runs now, and whether a refresh came due meanwhile: then one more batch
+    // follows as soon as it has published.
+    bool m_batchRunning = false;
+    bool m_batchWanted = false;
     QTimer m_statusTimer;
     QHash<QString, GitStatus> m_statuses;
     QPointer<Store> m_store;

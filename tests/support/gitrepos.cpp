@@ -89,10 +89,19 @@ void writeScript(const QString &path, const QByteArray &body)
 
 } // namespace GitRepos
 
+HeldReads::~HeldReads()
+{
+    std::unique_lock lock(m_mutex);
+    m_held.clear();
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_active == 0; });
+}
+
 std::optional<QByteArray> HeldReads::read(const QString &folder)
 {
     {
         std::unique_lock lock(m_mutex);
+        ++m_active;
         m_folders.append(folder);
         ++m_waiting[folder];
         m_changed.wait(lock, [&] {
@@ -105,7 +114,11 @@ std::optional<QByteArray> HeldReads::read(const QString &folder)
         });
         --m_waiting[folder];
     }
-    return m_real->statusListing(folder);
+    std::optional<QByteArray> listing = m_real->statusListing(folder);
+    const std::lock_guard lock(m_mutex);
+    --m_active;
+    m_changed.notify_all();
+    return listing;
 }
 
 QStringList HeldReads::folders() const

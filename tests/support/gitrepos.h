@@ -75,6 +75,10 @@ private:
 class HeldReads
 {
 public:
+    HeldReads() = default;
+    // Lets every read go and waits until none is left.
+    ~HeldReads();
+
     // The listing of `folder`, once it may be read (the stand-in's listing).
     std::optional<QByteArray> read(const QString &folder);
     StandInGit::Listing listing()
@@ -102,5 +106,6 @@ private:
     QSet<QString> m_held;
     QHash<QString, int> m_passes;
     QHash<QString, int> m_waiting;
+    int m_active = 0;
     std::unique_ptr<GitReader> m_real = GitReader::createDefault();
 };

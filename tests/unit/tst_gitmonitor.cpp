@@ -2,8 +2,8 @@
 // watcher and one status read per repository, the batch after a burst of saves, the refresh after
 // a commit or checkout in a watched git directory (and only then a branch notification), equal
 // results that notify nothing, repositories that drop out, a git directory made anew, reads never
-// on the main thread and only the newest refresh publishing; the summary text; the feed and the
-// menu row that follow.
+// on the main thread, and a repository held back that stops no batch from publishing; the
+// summary text; the feed and the menu row that follow.
 
 #include "app/menucontent.h"
 #include "core/gitinfo.h"
@@ -77,12 +77,13 @@ private:
     void forgetRuns() { m_reads.forget(); }
 
     // Saves `items` and waits until the refresh of that save has read and published the
-    // statuses.
+    // statuses (after a batch that was running then, if any).
     void settle(const QList<LaunchItem> &items)
     {
         QSignalSpy read(&monitor(), &GitMonitor::statusesRead);
         m_store->setItems(items);
-        QTRY_VERIFY_WITH_TIMEOUT(!read.isEmpty(), patience);
+        QVERIFY(monitor().refreshing());
+        QTRY_VERIFY_WITH_TIMEOUT(!read.isEmpty() && !monitor().refreshing(), patience);
     }
 
 private Q_SLOTS:
@@ -412,40 +413,60 @@ private Q_SLOTS:
         }
     }
 
-    // While a read is held back the main thread goes on turning; a refresh replaced meanwhile
-    // never publishes, the newest does.
-    void gitOffTheMainThread()
+    // A repository whose status takes longer than the refreshes come: the batch in which it is
+    // held back stops nothing on the main thread, and the refreshes that come due meanwhile throw
+    // nothing away: the batch publishes once the repository answers, and then one more batch (not
+    // one per refresh) reads everything again with what changed meanwhile.
+    void slowRepositoryStopsNoPublication()
     {
-        const QString one = home() + QStringLiteral("/one");
-        const QList<LaunchItem> items = {terminal(QStringLiteral("A"), one)};
+        const QString slow = home() + QStringLiteral("/one");
+        const QString quick = home() + QStringLiteral("/two");
+        const QList<LaunchItem> items = {terminal(QStringLiteral("S"), slow),
+                                         terminal(QStringLiteral("Q"), quick)};
         settle(items);
+        QSignalSpy due(&monitor(), &GitMonitor::refreshDue);
+        QSignalSpy read(&monitor(), &GitMonitor::statusesRead);
         QSignalSpy changed(m_store.get(), &Store::changed);
-        const QHash<QString, GitStatus> before = monitor().statuses();
         forgetRuns();
+        m_reads.hold(slow);
 
-        m_reads.hold(one);
-        TestHome::writeFile(one + QStringLiteral("/first"), "x\n");
+        TestHome::writeFile(quick + QStringLiteral("/new-1"), "x\n");
         m_store->setItems(items);
-        QTRY_COMPARE_WITH_TIMEOUT(runs().size(), 1, patience);
-        TestHome::writeFile(one + QStringLiteral("/second"), "x\n");
-        m_store->setItems(items);
-        QTRY_COMPARE_WITH_TIMEOUT(runs().size(), 2, patience);
+        QTRY_COMPARE_WITH_TIMEOUT(m_reads.waiting(slow), 1, patience);
+        QCOMPARE(due.count(), 1);
+        for (int refresh = 2; refresh <= 4; ++refresh) {
+            TestHome::writeFile(quick + QStringLiteral("/new-%1").arg(refresh), "x\n");
+            m_store->setItems(items);
+            QTRY_COMPARE_WITH_TIMEOUT(due.count(), refresh, patience);
+        }
+        QCOMPARE(m_reads.waiting(slow), 1);
+        QCOMPARE(runs(), QStringList{slow});
 
         int ticks = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
         ticker.start(10);
-        QTest::qWait(500);
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
-        QCOMPARE(monitor().statuses(), before);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 10, patience);
+        QCOMPARE(read.count(), 0);
 
-        m_reads.release(one);
-        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 3, patience);
-        QTest::qWait(500);
-        QCOMPARE(changed.count(), 3); // two saves, one publication
-        QCOMPARE(text(items.first().gitStatus()), QStringLiteral("2 0 0"));
-        QFile::remove(one + QStringLiteral("/first"));
-        QFile::remove(one + QStringLiteral("/second"));
+        // The slow repository answers once: its batch publishes what it read, then the one batch
+        // for the refreshes that came meanwhile waits in the slow repository again.
+        m_reads.letOneGo(slow);
+        QTRY_COMPARE_WITH_TIMEOUT(read.count(), 1, patience);
+        QCOMPARE(text(items.at(1).gitStatus()), QStringLiteral("4 0 0"));
+        QCOMPARE(changed.count(), 5); // four saves, one publication
+        QTRY_COMPARE_WITH_TIMEOUT(m_reads.waiting(slow), 1, patience);
+        QCOMPARE(runs(), (QStringList{slow, quick, slow}));
+
+        TestHome::writeFile(quick + QStringLiteral("/new-5"), "x\n");
+        m_reads.release(slow);
+        QTRY_COMPARE_WITH_TIMEOUT(read.count(), 2, patience);
+        QCOMPARE(text(items.at(1).gitStatus()), QStringLiteral("5 0 0"));
+        QCOMPARE(changed.count(), 6);
+        QCOMPARE(runs(), (QStringList{slow, quick, slow, quick}));
+        QCOMPARE(due.count(), 4);
+        for (int refresh = 1; refresh <= 5; ++refresh)
+            QFile::remove(quick + QStringLiteral("/new-%1").arg(refresh));
     }
 
     // What the store's observers read after a publication: the feed's counts and branch, and the
