@@ -14,9 +14,10 @@
 namespace LaterStart {
 
 // Hands the request with its URL texts (passed on unchanged) to the process that runs the store
-// file at `storeFilePath`. Nothing when
-// none runs (or the store cannot be locked at all): this start is to become the application.
-// Else the hand-over's result: empty when it was taken, else why not.
+// file at `storeFilePath`: over its socket, and where that does not reach it, over the session
+// bus (for which the application module is loaded). Nothing when none runs (or the store cannot
+// be locked at all): this start is to become the application. Else the hand-over's result:
+// empty when it was taken, else why not.
 std::optional<QString> handOver(const QString &storeFilePath, SingleInstance::Request request,
                                 const QStringList &urls);
 

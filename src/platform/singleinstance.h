@@ -6,13 +6,15 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // One running Zandrit per store, whatever the session bus. The first start takes the store's
 // lock (a file beside the store, released by the kernel when the process ends, so a crash leaves
 // no stale lock) and takes the requests of later starts on a local socket of the user; a later
 // start that finds the lock taken hands its request over that socket and ends, before it sets
 // up anything graphical. Where a session bus exists the running instance also owns the
-// application's name there, which the widget host and the file managers call.
+// application's name there, which the widget host and the file managers call; a later start
+// whose socket does not reach the instance hands over on the bus instead.
 class SingleInstance
 {
 public:
@@ -44,10 +46,17 @@ public:
     virtual Lock lockStore(const QString &storeFilePath) = 0;
 
     // After lockStore() said Held: hands the request with its URL texts (passed on unchanged)
-    // to the lock's holder over its socket,
-    // within bounded time-outs. Empty when it was taken, else the holder's error text (an add
-    // request without files) or why it could not be delivered.
+    // to the lock's holder over its socket, or over the session bus when the socket does not
+    // reach it, within bounded time-outs. An open request without URLs is a start without
+    // arguments, which opens the editor window. Empty when it was taken, else the holder's
+    // error text (an add request without files) or why it could not be delivered.
     virtual QString handOver(Request request, const QStringList &urls) = 0;
+
+    // For a later start whose socket did not reach the running instance of the store file at
+    // `storeFilePath`: hands the request over the session bus to that instance. Nothing when
+    // the bus does not reach it; else empty when it was taken, or the instance's error text.
+    virtual std::optional<QString> handOverOnBus(const QString &storeFilePath, Request request,
+                                                 const QStringList &urls) = 0;
 
     // In the application: tries to own the name on the session bus and starts answering later
     // starts; `open` is kept unless the result is Running.

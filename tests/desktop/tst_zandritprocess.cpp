@@ -284,6 +284,44 @@ private Q_SLOTS:
         QTRY_COMPARE(m_terminal.launches().size(), launchesBefore + 1);
     }
 
+    // The running instance's socket has gone (as when a cleaner empties the temporary folder):
+    // a later start then hands its request over the session bus, to the instance that holds
+    // its store, and the file manager's request reaches the instance the same way.
+    void socketGoneHandsOverOnBus()
+    {
+        const QList<QByteArray> record =
+            TestHome::readFile(storePath() + QStringLiteral(".lock")).split('\n');
+        QVERIFY(record.size() >= 2);
+        const QString socket = QFile::decodeName(record.at(1));
+        QVERIFY2(QFile::exists(socket), qPrintable(socket));
+        const QString aside = socket + QStringLiteral(".aside");
+        QVERIFY(QFile::rename(socket, aside));
+
+        const qsizetype launchesBefore = m_terminal.launches().size();
+        const QString url =
+            QStringLiteral("zandrit://run/") + entryId + QStringLiteral("?via=bus-instead");
+        const FinishedRun second = FinishedRun::of(program(), {url});
+        const QString file = QDir::homePath() + QStringLiteral("/files/Ohne-Socket.txt");
+        TestHome::writeFile(file, "x");
+        const FinishedRun add = FinishedRun::of(program(), {QStringLiteral("--add"), file});
+        const FinishedRun empty = FinishedRun::of(program(), {QStringLiteral("--add")});
+        QVERIFY(QFile::rename(aside, socket));
+
+        QCOMPARE(second.err, QString());
+        QCOMPARE(second.exitCode, 0);
+        QTRY_COMPARE(m_terminal.launches().size(), launchesBefore + 1);
+        QVERIFY(firstLog().contains(QStringLiteral("Zandrit: URL empfangen: ") + url));
+        QCOMPARE(add.err, QString());
+        QCOMPARE(add.exitCode, 0);
+        QTRY_VERIFY(itemsOf(TestHome::readFile(storePath()))
+                        .last()
+                        .toObject()
+                        .value(QStringLiteral("filePath"))
+                    == file);
+        QCOMPARE(empty.exitCode, 1);
+        QCOMPARE(empty.err, QStringLiteral("zandrit: ") + noFiles + QLatin1Char('\n'));
+    }
+
     // A bus name whose owner does not answer: the later start says so and fails.
     void handOverFailure()
     {

@@ -1,7 +1,8 @@
 // The hand-over socket's two ends in one process, the sending end on a thread of its own as a
-// later start runs it: requests and answers, a sender that stalls or sends too much, a socket
-// left behind by an ended instance, the sender's time-outs, the user's runtime folder, and the
-// store's lock.
+// later start runs it: requests and answers, a sender that stalls or sends too much, many
+// connections held open at once, an answer while the instance is busy in a nested event loop, a
+// socket left behind by an ended instance, the sender's time-outs, the user's runtime folder
+// (whatever its length and whoever made it first), and the store's lock.
 
 #include "platform/linux/handover.h"
 #include "platform/linux/handoverserver.h"
@@ -11,12 +12,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <poll.h>
 #include <sys/socket.h>
@@ -24,24 +28,46 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using Request = SingleInstance::Request;
 
 namespace {
 
-// A connected socket to `path` (blocking), or -1.
+// A connected socket to `path` (blocking), or -1. The path may be of any length: it is reached
+// through its folder.
 int rawConnect(const QString &path)
 {
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = "/proc/self/fd/" + QByteArray::number(folder) + '/'
+                            + QFile::encodeName(QFileInfo(path).fileName());
     std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    const int connected = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::close(folder);
+    if (connected != 0) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// A runtime folder inside `base` whose path is `length` characters long (or a little longer
+// than `base` where that alone is nearly as long), in parts of at most 100 characters, made
+// with mode 0700.
+QString longFolder(const QString &base, int length)
+{
+    QString folder = base + QStringLiteral("/runtime-r");
+    while (folder.size() < length)
+        folder += folder.size() % 100 == 0 ? QStringLiteral("/") : QStringLiteral("r");
+    if (folder.endsWith(QLatin1Char('/')))
+        folder += QStringLiteral("r");
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    return folder;
 }
 
 // Whether the other end closes `fd` within `ms` (reading whatever it sends meanwhile).
@@ -191,6 +217,69 @@ private Q_SLOTS:
         QCOMPARE(calls, 1);
     }
 
+    // One process holding many connections open without sending anything (more than the
+    // instance once read at a time) blocks nobody: requests from elsewhere are all taken and
+    // answered while those connections still wait.
+    void heldConnectionsBlockNobody()
+    {
+        int calls = 0;
+        serve([&](Request, const QStringList &) {
+            ++calls;
+            return QString();
+        });
+        std::vector<int> held;
+        for (int i = 0; i < 20; ++i) {
+            const int fd = rawConnect(m_path);
+            QVERIFY(fd >= 0);
+            held.push_back(fd);
+        }
+        std::vector<std::future<QString>> senders;
+        for (int i = 0; i < 10; ++i)
+            senders.push_back(sendOnThread(Request::Open, {QStringLiteral("file:///%1").arg(i)}));
+        for (std::future<QString> &sender : senders) {
+            QTRY_VERIFY(sender.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+            QCOMPARE(sender.get(), QString());
+        }
+        QCOMPARE(calls, 10);
+        // The held connections were neither answered nor closed meanwhile.
+        for (const int fd : held) {
+            pollfd entry{fd, POLLIN, 0};
+            QCOMPARE(::poll(&entry, 1, 0), 0);
+            ::close(fd);
+        }
+    }
+
+    // The answer and the end of the connection come as soon as the request is taken, also when
+    // the instance then sits in a nested event loop (as under a launch's alert) for as long as
+    // the sender waits.
+    void answeredWhileInstanceIsBusy()
+    {
+        std::future<QString> sent;
+        bool answeredDuringLoop = false;
+        serve([&](Request, const QStringList &) {
+            QTimer::singleShot(0, [&] {
+                QEventLoop nested;
+                QTimer poll;
+                QObject::connect(&poll, &QTimer::timeout, &nested, [&] {
+                    if (sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                        answeredDuringLoop = true;
+                        nested.quit();
+                    }
+                });
+                poll.start(10);
+                // Ends by itself should the sender never get its answer inside it.
+                QTimer::singleShot(10000, &nested, &QEventLoop::quit);
+                nested.exec();
+            });
+            return QString();
+        });
+        sent = sendOnThread(Request::Open, {QStringLiteral("zandrit://run/x")});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
+        QVERIFY2(answeredDuringLoop, "the sender waited until the nested event loop ended");
+        QCOMPARE(sent.get(), QString());
+    }
+
     // What an ended instance left at the path refuses at once, and the next instance listens
     // there again.
     void socketLeftBehind()
@@ -235,45 +324,124 @@ private Q_SLOTS:
 
     void runtimeFolder_data()
     {
+        QTest::addColumn<bool>("runtimeDir"); // whether XDG_RUNTIME_DIR is set
         QTest::addColumn<QString>("prepare");
-        QTest::addColumn<bool>("usable");
-        QTest::newRow("made when missing") << QString() << true;
-        QTest::newRow("the user's, too open: narrowed") << QStringLiteral("0755") << true;
-        QTest::newRow("a link to a folder") << QStringLiteral("link") << false;
-        QTest::newRow("a file") << QStringLiteral("file") << false;
-        QTest::newRow("another user's") << QStringLiteral("other") << false;
+        QTest::addColumn<bool>("ownName"); // whether the usual folder is the one used
+        for (const bool runtimeDir : {true, false}) {
+            const char *where = runtimeDir ? "runtime dir" : "temporary folder";
+            QTest::addRow("%s: made when missing", where) << runtimeDir << QString() << true;
+            QTest::addRow("%s: the user's, too open: narrowed", where)
+                << runtimeDir << QStringLiteral("0755") << true;
+            QTest::addRow("%s: a link to a folder: another folder", where)
+                << runtimeDir << QStringLiteral("link") << false;
+            QTest::addRow("%s: a file: another folder", where)
+                << runtimeDir << QStringLiteral("file") << false;
+            QTest::addRow("%s: another user's: another folder", where)
+                << runtimeDir << QStringLiteral("other") << false;
+        }
     }
 
+    // The socket's folder is always one of the user's own that only the user may enter, made
+    // here or narrowed to that; where the usual name holds anything else (another user may
+    // have made it first), another folder of the user's own is used and the other left alone.
     void runtimeFolder()
     {
+        QFETCH(bool, runtimeDir);
         QFETCH(QString, prepare);
-        QFETCH(bool, usable);
-        const QString folder = m_home->path() + QStringLiteral("/runtime/Zandrit");
+        QFETCH(bool, ownName);
+        if (prepare == QLatin1String("other") && ::geteuid() != 0)
+            QSKIP("only root can make a folder that belongs to another user");
+        if (!runtimeDir)
+            qunsetenv("XDG_RUNTIME_DIR");
+        const QString folder = runtimeDir ? m_home->path() + QStringLiteral("/runtime/Zandrit")
+                                          : QDir::tempPath() + QStringLiteral("/Zandrit-")
+                                                + QString::number(::geteuid());
         QDir(folder).removeRecursively();
         const QByteArray name = QFile::encodeName(folder);
+        const QString elsewhere = m_home->path() + QStringLiteral("/elsewhere");
         if (prepare == QLatin1String("0755")) {
             QVERIFY(::mkdir(name.constData(), 0755) == 0);
             QVERIFY(::chmod(name.constData(), 0755) == 0);
         } else if (prepare == QLatin1String("link")) {
-            QDir().mkpath(m_home->path() + QStringLiteral("/elsewhere"));
-            QVERIFY(QFile::link(m_home->path() + QStringLiteral("/elsewhere"), folder));
+            QDir().mkpath(elsewhere);
+            QVERIFY(QFile::link(elsewhere, folder));
         } else if (prepare == QLatin1String("file")) {
             TestHome::writeFile(folder, "x");
         } else if (prepare == QLatin1String("other")) {
-            if (::geteuid() != 0)
-                QSKIP("needs root to make another user's folder");
-            QVERIFY(::mkdir(name.constData(), 0700) == 0);
+            QVERIFY(::mkdir(name.constData(), 0777) == 0);
+            QVERIFY(::chmod(name.constData(), 0777) == 0);
             QVERIFY(::chown(name.constData(), 65534, 65534) == 0);
         }
         QString error;
         const QString path = HandOver::socketPath(storeFile(), &error);
-        QCOMPARE(!path.isEmpty(), usable);
-        if (usable) {
-            QCOMPARE(QFileInfo(path).absolutePath(), folder);
-            QCOMPARE(modeOf(folder), QStringLiteral("700"));
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        const QString used = QFileInfo(path).absolutePath();
+        // In place of the runtime dir's folder the temporary folder's usual one; in place of
+        // that one of the user's own beside it.
+        const QString usual =
+            QDir::tempPath() + QStringLiteral("/Zandrit-") + QString::number(::geteuid());
+        if (ownName) {
+            QCOMPARE(used, folder);
+        } else if (runtimeDir) {
+            QCOMPARE(used, usual);
         } else {
-            QVERIFY2(error.startsWith(folder), qPrintable(error));
+            QVERIFY2(used.startsWith(usual + QLatin1Char('-')), qPrintable(used));
         }
+        QVERIFY(QDir(elsewhere).isEmpty());
+        struct stat info;
+        QCOMPARE(::lstat(QFile::encodeName(used).constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(qint64(info.st_uid), qint64(::geteuid()));
+        QCOMPARE(modeOf(used), QStringLiteral("700"));
+
+        // The instance listens there, and the next one finds the same folder.
+        serve([](Request, const QStringList &) { return QString(); }, path);
+        std::future<QString> sent = std::async(
+            std::launch::async, [path] { return HandOver::send(path, Request::Open, {}); });
+        QTRY_VERIFY(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QCOMPARE(sent.get(), QString());
+        m_server.reset();
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(HandOver::socketPath(storeFile(), &error), path);
+    }
+
+    // A runtime folder of any length: the socket's path may be far longer than a socket
+    // address holds, and still the instance listens, takes requests and removes it at its end.
+    void runtimeFolderOfAnyLength_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("200 characters") << 200;
+        QTest::newRow("1000 characters") << 1000;
+    }
+
+    void runtimeFolderOfAnyLength()
+    {
+        QFETCH(int, length);
+        const QString runtime = longFolder(m_home->path(), length);
+        QVERIFY(runtime.size() >= length);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        QString error;
+        const QString path = HandOver::socketPath(storeFile(), &error);
+        QVERIFY2(path.startsWith(runtime + QStringLiteral("/Zandrit/instance-")),
+                 qPrintable(error));
+        QVERIFY(QFile::encodeName(path).size() > qsizetype(sizeof(sockaddr_un::sun_path)));
+
+        QStringList received;
+        serve(
+            [&](Request, const QStringList &urls) {
+                received = urls;
+                return QString();
+            },
+            path);
+        QVERIFY(QFileInfo(path).exists());
+        std::future<QString> sent = std::async(std::launch::async, [path] {
+            return HandOver::send(path, Request::Open, {QStringLiteral("zandrit://all")});
+        });
+        QTRY_VERIFY(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QCOMPARE(sent.get(), QString());
+        QCOMPARE(received, QStringList{QStringLiteral("zandrit://all")});
+        m_server.reset();
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     // Two takers of one store's lock (each its own open file, as two processes have): the
@@ -336,12 +504,14 @@ private Q_SLOTS:
 private:
     QString storeFile() const { return m_home->dataHome() + QStringLiteral("/Zandrit/items.json"); }
 
-    void serve(HandOverServer::Handler handler)
+    void serve(HandOverServer::Handler handler, QString path = {})
     {
+        if (path.isEmpty())
+            path = m_path;
         QString error;
-        const int fd = HandOver::listen(m_path, &error);
+        const int fd = HandOver::listen(path, &error);
         QVERIFY2(fd >= 0, qPrintable(error));
-        m_server = std::make_unique<HandOverServer>(fd, m_path, std::move(handler));
+        m_server = std::make_unique<HandOverServer>(fd, path, std::move(handler));
     }
 
     std::future<QString> sendOnThread(Request request, const QStringList &urls)

@@ -1,7 +1,9 @@
 // The real `zandrit` where no session bus reaches it (and no display: offscreen). One instance
 // runs per store: later starts hand their URLs and files over the store's socket without setting
-// up anything graphical, and end; a killed instance leaves nothing that blocks the next one;
-// another user's process is refused. And the answers that need no display at all.
+// up anything graphical, and end, whatever the length of the runtime folder's path, whoever
+// made the usual socket folder first, however many come at once, and while the instance shows a
+// launch's alert; a killed instance leaves nothing that blocks the next one; another user's
+// process is refused. And the answers that need no display at all.
 
 #include "buildsettings.h"
 #include "platform/linux/handover.h"
@@ -20,8 +22,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <poll.h>
 #include <signal.h>
@@ -70,6 +74,48 @@ QJsonObject terminalEntry(const QString &id, const QString &name, const QString 
 QJsonArray itemsOf(const QByteArray &storeFile)
 {
     return QJsonDocument::fromJson(storeFile).object().value(QStringLiteral("items")).toArray();
+}
+
+// A connected socket to the socket at `path` (of any length, reached through its folder), or
+// -1.
+int connectTo(const QString &path)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = "/proc/self/fd/" + QByteArray::number(folder) + '/'
+                            + QFile::encodeName(QFileInfo(path).fileName());
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int connected = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::close(folder);
+    if (connected != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A store of its own at `dataHome` with `items`, for an instance of its own.
+QString writeStore(const QString &dataHome, const QJsonArray &items)
+{
+    const QString store = dataHome + QStringLiteral("/Zandrit/items.json");
+    QJsonObject content;
+    content.insert(QStringLiteral("version"), 2);
+    content.insert(QStringLiteral("groups"), QJsonArray());
+    content.insert(QStringLiteral("items"), items);
+    TestHome::writeFile(store, QJsonDocument(content).toJson());
+    return store;
+}
+
+// The file paths of the entries in the store file at `store`.
+QStringList filesIn(const QString &store)
+{
+    QStringList paths;
+    for (const QJsonValue &item : itemsOf(TestHome::readFile(store)))
+        paths << item.toObject().value(QStringLiteral("filePath")).toString();
+    return paths;
 }
 
 // The hand-over socket named in the running instance's log line.
@@ -369,12 +415,8 @@ private Q_SLOTS:
         QVERIFY2(other.waitForLog(handOverLine), other.log().constData());
         const QString socket = socketIn(other.log());
 
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(socket);
-        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        const int fd = connectTo(socket);
+        QVERIFY(fd >= 0);
         const QByteArray request = HandOver::encodeRequest(SingleInstance::Request::Open,
                                                            {QStringLiteral("zandrit://all")});
         // The instance may close the connection before the request has even been sent.
@@ -395,6 +437,194 @@ private Q_SLOTS:
         const QString error = HandOver::send(socket, SingleInstance::Request::Open, {});
         QVERIFY2(error.endsWith(QStringLiteral("gehört einem anderen Benutzer")),
                  qPrintable(error));
+    }
+
+    // A runtime folder whose path is 200 characters long (far more than a socket address
+    // holds): the instance still takes later starts there, a run URL and a file.
+    void longRuntimeFolder()
+    {
+        // 200 characters, or more where the test's home alone is nearly that long.
+        QString runtime = QDir::homePath() + QStringLiteral("/runtime-");
+        runtime += QString(std::max(200 - runtime.size(), qsizetype(10)), QLatin1Char('r'));
+        QVERIFY(runtime.size() >= 200);
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+        const QString dataHome = QDir::homePath() + QStringLiteral("/long-data");
+        const QString store = dataHome + QStringLiteral("/Zandrit/items.json");
+        const StandInTerminal terminal(QDir::homePath() + QStringLiteral("/bin/long-terminal"),
+                                       QDir::homePath() + QStringLiteral("/long-records"), store);
+        writeStore(dataHome, {terminalEntry(entryId, QStringLiteral("Dienst"), terminal.path())});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+
+        LoggedProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(program(), {});
+        QVERIFY2(first.waitForLog(handOverLine), first.log().constData());
+        QVERIFY2(socketIn(first.log()).startsWith(runtime + QStringLiteral("/Zandrit/")),
+                 first.log().constData());
+
+        const QString note = QDir::homePath() + QStringLiteral("/Lang.txt");
+        TestHome::writeFile(note, "x");
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        const FinishedRun later = FinishedRun::of(
+            program(), {note, QStringLiteral("zandrit://run/") + entryId}, environment, 20000);
+        QCOMPARE(later.err, QString());
+        QCOMPARE(later.exitCode, 0);
+        QTRY_COMPARE(terminal.launches().size(), 1);
+        QCOMPARE(filesIn(store).last(), note);
+        QVERIFY(!first.log().contains("zu lang"));
+    }
+
+    // Without XDG_RUNTIME_DIR the socket's usual folder is "Zandrit-<uid>" in the temporary
+    // folder, a name anybody may take first. The instance never uses such a folder that is not
+    // its user's own and private, but one of its own (mode 0700) beside it; later starts reach
+    // it there, and the next instance uses that folder again.
+    void foreignSocketFolder_data()
+    {
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("another user's folder") << QStringLiteral("other");
+        QTest::newRow("a link to a folder open to all") << QStringLiteral("link");
+    }
+
+    void foreignSocketFolder()
+    {
+        QFETCH(QString, taken);
+        if (taken == QLatin1String("other") && ::geteuid() != 0)
+            QSKIP("only root can make a folder that belongs to another user");
+        const QString temporary = QDir::homePath() + QStringLiteral("/foreign-") + taken;
+        const QString usual =
+            temporary + QStringLiteral("/Zandrit-") + QString::number(::geteuid());
+        const QString open = QDir::homePath() + QStringLiteral("/open-to-all-") + taken;
+        QVERIFY(QDir().mkpath(temporary));
+        QVERIFY(QDir().mkpath(open));
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
+        if (taken == QLatin1String("other")) {
+            QVERIFY(::mkdir(QFile::encodeName(usual).constData(), 0777) == 0);
+            QVERIFY(::chmod(QFile::encodeName(usual).constData(), 0777) == 0);
+            QVERIFY(::chown(QFile::encodeName(usual).constData(), 65534, 65534) == 0);
+        } else {
+            QVERIFY(QFile::link(open, usual));
+        }
+        const QString dataHome = QDir::homePath() + QStringLiteral("/foreign-data-") + taken;
+        const QString store = writeStore(dataHome, {});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.insert(QStringLiteral("TMPDIR"), temporary);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+
+        LoggedProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(program(), {});
+        QVERIFY2(first.waitForLog(handOverLine), first.log().constData());
+        const QString socket = socketIn(first.log());
+        const QString folder = QFileInfo(socket).absolutePath();
+        QVERIFY2(folder.startsWith(usual + QLatin1Char('-')), qPrintable(socket));
+        struct stat info;
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(qint64(info.st_uid), qint64(::geteuid()));
+        QCOMPARE(info.st_mode & 07777, mode_t(0700));
+        QVERIFY(QDir(open).isEmpty());
+        QVERIFY(QDir(usual).isEmpty());
+
+        const QString note = QDir::homePath() + QStringLiteral("/Fremd-") + taken;
+        TestHome::writeFile(note, "x");
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        const FinishedRun later = FinishedRun::of(program(), {note}, environment, 20000);
+        QCOMPARE(later.err, QString());
+        QCOMPARE(later.exitCode, 0);
+        QTRY_COMPARE(filesIn(store), QStringList{note});
+
+        first.stop();
+        first.clearLog();
+        first.start(program(), {});
+        QVERIFY2(first.waitForLog(handOverLine), first.log().constData());
+        QCOMPARE(QFileInfo(socketIn(first.log())).absolutePath(), folder);
+        QCOMPARE(QDir(temporary).entryList({QFileInfo(usual).fileName() + QLatin1Char('*')},
+                                           QDir::AllEntries | QDir::System),
+                 (QStringList{QFileInfo(usual).fileName(), QFileInfo(folder).fileName()}));
+    }
+
+    // 40 later starts at the same moment, each with a file of its own, while one process (this
+    // one) holds 20 connections to the instance open without sending anything: every start
+    // hands its file over and ends with status 0, and every file becomes an entry.
+    void burstOfLaterStarts()
+    {
+        const QString dataHome = QDir::homePath() + QStringLiteral("/burst-data");
+        const QString store = writeStore(dataHome, {});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        LoggedProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(program(), {});
+        QVERIFY2(first.waitForLog(handOverLine), first.log().constData());
+
+        std::vector<int> held;
+        for (int i = 0; i < 20; ++i) {
+            const int fd = connectTo(socketIn(first.log()));
+            QVERIFY(fd >= 0);
+            held.push_back(fd);
+        }
+
+        constexpr int starts = 40;
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        QStringList files;
+        std::vector<std::unique_ptr<LoggedProcess>> later;
+        for (int i = 0; i < starts; ++i) {
+            files << QDir::homePath() + QStringLiteral("/burst/Datei-%1.txt").arg(i);
+            TestHome::writeFile(files.last(), "x");
+            later.push_back(std::make_unique<LoggedProcess>());
+            later.back()->setProcessEnvironment(environment);
+        }
+        for (int i = 0; i < starts; ++i)
+            later.at(i)->start(program(), {files.at(i)});
+        for (const auto &process : later) {
+            QVERIFY(process->waitForFinished(60000));
+            QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                     process->log().constData());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(filesIn(store).size(), starts, 20000);
+        QStringList added = filesIn(store);
+        added.sort();
+        files.sort();
+        QCOMPARE(added, files);
+        for (const int fd : held)
+            ::close(fd);
+    }
+
+    // A run URL whose entry fails at once: the instance shows its alert (offscreen, where
+    // nobody dismisses it), but the later start is answered as soon as the instance has taken
+    // the URL and ends with status 0. A second one is taken while that alert is still up.
+    void answeredWhileAlertIsUp()
+    {
+        const QString failing = QStringLiteral("7E57E57E-0000-4000-8000-00000000000D");
+        QJsonObject missing;
+        missing.insert(QStringLiteral("id"), failing);
+        missing.insert(QStringLiteral("name"), QStringLiteral("Fehlt"));
+        missing.insert(QStringLiteral("kind"), QStringLiteral("file"));
+        missing.insert(QStringLiteral("filePath"), QStringLiteral("/no/such/file"));
+        const QString dataHome = QDir::homePath() + QStringLiteral("/alert-data");
+        writeStore(dataHome, {missing});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        LoggedProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(program(), {});
+        QVERIFY2(first.waitForLog(handOverLine), first.log().constData());
+
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        const QString url = QStringLiteral("zandrit://run/") + failing;
+        for (const QString &which : {QStringLiteral("#first"), QStringLiteral("#second")}) {
+            // Far less than the 25 s a later start waits for its answer.
+            const FinishedRun later = FinishedRun::of(program(), {url + which}, environment, 15000);
+            QCOMPARE(later.err, QString());
+            QCOMPARE(later.exitCode, 0);
+            QVERIFY2(first.waitForLog("Zandrit: URL empfangen: " + (url + which).toUtf8()),
+                     first.log().constData());
+        }
+        QCOMPARE(first.state(), QProcess::Running);
     }
 
 private:

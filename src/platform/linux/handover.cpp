@@ -8,6 +8,7 @@
 #include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,48 +26,132 @@ QString systemError(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-// The user's own folder for the socket: made with mode 0700 when missing; refused when it is a
-// link, not a folder or not the user's; narrowed to 0700 when it is the user's but wider.
-QString runtimeFolder(QString *error)
+// Whether `folder` is a folder of the user's own that no one else may enter: made with mode
+// 0700 when missing; refused when it is a link, not a folder or not the user's; narrowed to 0700
+// when it is the user's but open to others.
+bool ownPrivateFolder(const QString &folder, QString *error)
 {
-    const QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder =
-        !base.isEmpty() && QDir::isAbsolutePath(base)
-            ? base + QStringLiteral("/Zandrit")
-            : QDir::tempPath() + QStringLiteral("/Zandrit-") + QString::number(::geteuid());
     const QByteArray name = QFile::encodeName(folder);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
         *error = QStringLiteral("%1: %2").arg(folder, systemError(errno));
-        return {};
+        return false;
     }
     struct stat info;
     if (::lstat(name.constData(), &info) != 0) {
         *error = QStringLiteral("%1: %2").arg(folder, systemError(errno));
-        return {};
+        return false;
     }
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
         *error = QStringLiteral("%1: kein eigener Ordner des Benutzers").arg(folder);
-        return {};
+        return false;
     }
     if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0) {
         *error = QStringLiteral("%1: %2").arg(folder, systemError(errno));
-        return {};
-    }
-    return folder;
-}
-
-bool addressOf(const QString &path, sockaddr_un *address, QString *error)
-{
-    const QByteArray name = QFile::encodeName(path);
-    std::memset(address, 0, sizeof *address);
-    address->sun_family = AF_UNIX;
-    if (name.size() >= qsizetype(sizeof address->sun_path)) {
-        *error = QStringLiteral("%1: Pfad zu lang für einen Socket").arg(path);
         return false;
     }
-    std::memcpy(address->sun_path, name.constData(), size_t(name.size()));
     return true;
 }
+
+// A folder "Zandrit-<uid>-XXXXXX" in the temporary folder that this user made before, in place
+// of a usual one that was not usable, and that is still the user's own and private; empty when
+// there is none.
+QString madeBefore(const QString &prefix)
+{
+    const QFileInfo start(prefix);
+    const QDir folder(start.absolutePath());
+    const QStringList names = folder.entryList(
+        {start.fileName() + QLatin1Char('*')},
+        QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names) {
+        const QString path = folder.filePath(name);
+        struct stat info;
+        if (name.size() == start.fileName().size() + 6
+            && ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+            && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0)
+            return path;
+    }
+    return {};
+}
+
+// The user's own folder for the socket: $XDG_RUNTIME_DIR/Zandrit, else (or when that is not
+// usable) "Zandrit-<uid>" in the temporary folder. When something else holds that name (another
+// user may have made it first), a folder of the user's own beside it: the one made for this
+// before, else a new one.
+QString runtimeFolder(QString *error)
+{
+    QStringList folders;
+    const QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!base.isEmpty() && QDir::isAbsolutePath(base))
+        folders.append(base + QStringLiteral("/Zandrit"));
+    const QString usual =
+        QDir::tempPath() + QStringLiteral("/Zandrit-") + QString::number(::geteuid());
+    folders.append(usual);
+    QStringList refused;
+    for (const QString &folder : std::as_const(folders)) {
+        QString why;
+        if (ownPrivateFolder(folder, &why))
+            return folder;
+        refused.append(why);
+    }
+    const QString prefix = usual + QLatin1Char('-');
+    if (const QString before = madeBefore(prefix); !before.isEmpty())
+        return before;
+    // mkdtemp makes the folder with mode 0700 under a name nobody had.
+    QByteArray name = QFile::encodeName(prefix + QStringLiteral("XXXXXX"));
+    if (::mkdtemp(name.data()))
+        return QFile::decodeName(name);
+    refused.append(QStringLiteral("%1: %2").arg(QFile::decodeName(name), systemError(errno)));
+    *error = refused.join(QStringLiteral("; "));
+    return {};
+}
+
+// The address of the socket at `path`. A path longer than an address holds is reached through
+// its folder, opened here: "/proc/self/fd/<n>/<name>" names the same socket, and the folder's
+// permissions apply as they do to the path itself.
+class SocketAddress
+{
+public:
+    explicit SocketAddress(const QString &path)
+    {
+        m_address.sun_family = AF_UNIX;
+        QByteArray name = QFile::encodeName(path);
+        if (name.size() >= qsizetype(sizeof m_address.sun_path)) {
+            const QFileInfo info(path);
+            m_folder = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (m_folder < 0) {
+                m_error = QStringLiteral("%1: %2").arg(info.absolutePath(), systemError(errno));
+                return;
+            }
+            name = "/proc/self/fd/" + QByteArray::number(m_folder) + '/'
+                   + QFile::encodeName(info.fileName());
+        }
+        if (name.isEmpty() || name.size() >= qsizetype(sizeof m_address.sun_path)) {
+            m_error = QStringLiteral("%1: Pfad zu lang für einen Socket").arg(path);
+            return;
+        }
+        std::memcpy(m_address.sun_path, name.constData(), size_t(name.size()));
+        m_valid = true;
+    }
+    ~SocketAddress()
+    {
+        if (m_folder >= 0)
+            ::close(m_folder);
+    }
+    SocketAddress(const SocketAddress &) = delete;
+    SocketAddress &operator=(const SocketAddress &) = delete;
+
+    bool isValid() const { return m_valid; }
+    const QString &error() const { return m_error; }
+    const sockaddr *get() const { return reinterpret_cast<const sockaddr *>(&m_address); }
+    socklen_t size() const { return sizeof m_address; }
+
+private:
+    sockaddr_un m_address{};
+    int m_folder = -1;
+    bool m_valid = false;
+    QString m_error;
+};
 
 // Waits for `events` on `fd` until `deadline`; false when the time ran out or polling failed.
 bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
@@ -85,9 +170,11 @@ bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
 // starting) is waited out until the time-out.
 int connectTo(const QString &path, int timeoutMs, QString *error)
 {
-    sockaddr_un address;
-    if (!addressOf(path, &address, error))
+    const SocketAddress address(path);
+    if (!address.isValid()) {
+        *error = address.error();
         return -1;
+    }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         *error = systemError(errno);
@@ -95,7 +182,7 @@ int connectTo(const QString &path, int timeoutMs, QString *error)
     }
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+        if (::connect(fd, address.get(), address.size()) == 0)
             return fd;
         const int code = errno;
         if (code == EAGAIN && !deadline.hasExpired()) {
@@ -174,19 +261,17 @@ QString socketPath(const QString &storeFilePath, QString *error)
         store.absoluteDir().canonicalPath() + QLatin1Char('/') + store.fileName();
     const QByteArray digest =
         QCryptographicHash::hash(QFile::encodeName(canonical), QCryptographicHash::Sha256);
-    const QString path = folder + QStringLiteral("/instance-")
-                         + QString::fromLatin1(digest.toHex().left(16)) + QStringLiteral(".socket");
-    sockaddr_un address;
-    if (!addressOf(path, &address, error))
-        return {};
-    return path;
+    return folder + QStringLiteral("/instance-") + QString::fromLatin1(digest.toHex().left(16))
+           + QStringLiteral(".socket");
 }
 
 int listen(const QString &path, QString *error)
 {
-    sockaddr_un address;
-    if (!addressOf(path, &address, error))
+    const SocketAddress address(path);
+    if (!address.isValid()) {
+        *error = address.error();
         return -1;
+    }
     const QByteArray name = QFile::encodeName(path);
     struct stat info;
     if (::lstat(name.constData(), &info) == 0 && !S_ISDIR(info.st_mode))
@@ -196,8 +281,8 @@ int listen(const QString &path, QString *error)
         *error = systemError(errno);
         return -1;
     }
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(fd, 64) != 0) {
+    // A burst of later starts waits in the queue until the instance takes them.
+    if (::bind(fd, address.get(), address.size()) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         *error = QStringLiteral("%1: %2").arg(path, systemError(errno));
         ::close(fd);
         return -1;
@@ -206,20 +291,26 @@ int listen(const QString &path, QString *error)
 }
 
 QString send(const QString &path, SingleInstance::Request request, const QStringList &urls,
-             const Timeouts &timeouts)
+             const Timeouts &timeouts, bool *delivered)
 {
+    if (delivered)
+        *delivered = false;
     QString error;
     const int fd = connectTo(path, timeouts.connectMs, &error);
     if (fd < 0)
         return error;
     std::optional<QByteArray> answer;
-    if (peerUid(fd) != qint64(::geteuid()))
+    if (peerUid(fd) != qint64(::geteuid())) {
         error = QStringLiteral("%1 gehört einem anderen Benutzer").arg(path);
-    else if (sendAll(fd, encodeRequest(request, urls), timeouts.sendMs, &error)
-             && ::shutdown(fd, SHUT_WR) == 0)
+    } else if (sendAll(fd, encodeRequest(request, urls), timeouts.sendMs, &error)
+               && ::shutdown(fd, SHUT_WR) == 0) {
+        // The instance reads a request only once it is whole, which it now is.
+        if (delivered)
+            *delivered = true;
         answer = receiveAll(fd, timeouts.answerMs, &error);
-    else if (error.isEmpty())
+    } else if (error.isEmpty()) {
         error = systemError(errno);
+    }
     ::close(fd);
     if (!answer)
         return error;
@@ -229,8 +320,11 @@ QString send(const QString &path, SingleInstance::Request request, const QString
     return *text;
 }
 
-QString toHolder(const StoreLock &lock, SingleInstance::Request request, const QStringList &urls)
+QString toHolder(const StoreLock &lock, SingleInstance::Request request, const QStringList &urls,
+                 bool *delivered)
 {
+    if (delivered)
+        *delivered = false;
     if (lock.state() != StoreLock::State::Held)
         return QStringLiteral("kein laufendes Zandrit gefunden");
     if (lock.holderSocketPath().isEmpty()) {
@@ -239,7 +333,7 @@ QString toHolder(const StoreLock &lock, SingleInstance::Request request, const Q
         return QStringLiteral("der laufende Prozess (%1) nimmt keine Übergaben an")
             .arg(lock.holderPid());
     }
-    return send(lock.holderSocketPath(), request, urls);
+    return send(lock.holderSocketPath(), request, urls, {}, delivered);
 }
 
 QByteArray encodeRequest(SingleInstance::Request request, const QStringList &urls)
@@ -296,11 +390,20 @@ std::optional<QString> decodeAnswer(const QByteArray &bytes)
 
 qint64 peerUid(int fd)
 {
+    qint64 uid = -1;
+    qint64 pid = 0;
+    return peerOf(fd, &uid, &pid) ? uid : -1;
+}
+
+bool peerOf(int fd, qint64 *uid, qint64 *pid)
+{
     ucred credentials{};
     socklen_t length = sizeof credentials;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return -1;
-    return credentials.uid;
+        return false;
+    *uid = credentials.uid;
+    *pid = credentials.pid;
+    return true;
 }
 
 } // namespace HandOver

@@ -6,16 +6,17 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-// At most this many later starts are read at once; more are closed unanswered.
-constexpr size_t maxConnections = 16;
 // Time to get the answer out (it is small; the socket's buffer normally takes it at once).
 constexpr int answerTimeoutMs = 1000;
+// When the process has no descriptor left for a new connection, accepting rests this long.
+constexpr int outOfDescriptorsPauseMs = 100;
 
 } // namespace
 
@@ -23,8 +24,9 @@ constexpr int answerTimeoutMs = 1000;
 class HandOverServer::Connection : public QObject
 {
 public:
-    Connection(int fd, int timeoutMs, HandOverServer *server)
+    Connection(int fd, qint64 pid, int timeoutMs, HandOverServer *server)
         : m_fd(fd)
+        , m_pid(pid)
         , m_server(server)
         , m_notifier(fd, QSocketNotifier::Read)
     {
@@ -33,7 +35,21 @@ public:
         connect(&m_deadline, &QTimer::timeout, this, [this] { m_server->finish(this); });
         m_deadline.start(timeoutMs);
     }
-    ~Connection() override { ::close(m_fd); }
+    ~Connection() override { close(); }
+
+    qint64 pid() const { return m_pid; }
+
+    // Ends the connection now: the sender sees its end at once, whatever this process does
+    // before the object itself goes (a launch's alert may hold the event loop in a nested one).
+    void close()
+    {
+        if (m_fd < 0)
+            return;
+        m_notifier.setEnabled(false);
+        m_deadline.stop();
+        ::close(m_fd);
+        m_fd = -1;
+    }
 
 private:
     // Reads what has come; the request is whole once the sender has closed its side.
@@ -61,7 +77,8 @@ private:
         const std::optional<HandOver::Request> request =
             whole ? HandOver::decodeRequest(m_bytes) : std::nullopt;
         if (request) {
-            // A sender that has gone meanwhile only loses its answer.
+            // The handler only takes the request; a sender that has gone meanwhile only loses
+            // its answer.
             QString error;
             HandOver::sendAll(
                 m_fd, HandOver::encodeAnswer(m_server->m_handler(request->kind, request->urls)),
@@ -71,6 +88,7 @@ private:
     }
 
     int m_fd;
+    qint64 m_pid;
     HandOverServer *m_server;
     QSocketNotifier m_notifier;
     QTimer m_deadline;
@@ -82,9 +100,9 @@ HandOverServer::HandOverServer(int fd, const QString &path, Handler handler, QOb
     , m_fd(fd)
     , m_path(path)
     , m_handler(std::move(handler))
+    , m_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this))
 {
-    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &HandOverServer::accept);
+    connect(m_notifier, &QSocketNotifier::activated, this, &HandOverServer::accept);
 }
 
 HandOverServer::~HandOverServer()
@@ -96,36 +114,56 @@ HandOverServer::~HandOverServer()
 
 void HandOverServer::accept()
 {
-    for (;;) {
+    while (m_connections.size() < maxConnections) {
         const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if (errno == EMFILE || errno == ENFILE) {
+                // The waiting connection stays in the queue; a finished one frees a
+                // descriptor, or the pause ends.
+                m_notifier->setEnabled(false);
+                QTimer::singleShot(outOfDescriptorsPauseMs, this, &HandOverServer::resumeAccepting);
+            }
             return; // EAGAIN: no more waiting; anything else: try at the next activation
         }
-        const qint64 uid = HandOver::peerUid(fd);
-        if (uid != qint64(::geteuid())) {
+        qint64 uid = -1;
+        qint64 pid = 0;
+        if (!HandOver::peerOf(fd, &uid, &pid) || uid != qint64(::geteuid())) {
             SystemLog::shared().write(
                 QStringLiteral("Zandrit: Übergabe eines anderen Benutzers abgewiesen (uid %1)")
                     .arg(uid));
             ::close(fd);
             continue;
         }
-        if (m_connections.size() >= maxConnections) {
+        const auto ofProcess = std::count_if(
+            m_connections.begin(), m_connections.end(),
+            [pid](const std::unique_ptr<Connection> &open) { return open->pid() == pid; });
+        if (size_t(ofProcess) >= maxConnectionsPerProcess) {
             ::close(fd);
             continue;
         }
-        m_connections.push_back(std::make_unique<Connection>(fd, m_requestTimeoutMs, this));
+        m_connections.push_back(std::make_unique<Connection>(fd, pid, m_requestTimeoutMs, this));
     }
+    // Full: the others wait in the socket's queue until a connection is done.
+    m_notifier->setEnabled(false);
+}
+
+void HandOverServer::resumeAccepting()
+{
+    m_notifier->setEnabled(true);
 }
 
 void HandOverServer::finish(Connection *connection)
 {
-    // Called from the connection's own signal: it is deleted once control is back in the loop.
+    // Called from the connection's own signal: closed now, deleted once control is back in the
+    // event loop that called.
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
         if (it->get() == connection) {
+            connection->close();
             it->release()->deleteLater();
             m_connections.erase(it);
+            resumeAccepting();
             return;
         }
     }

@@ -55,7 +55,20 @@ public:
     {
         if (!m_lock)
             return QStringLiteral("kein laufendes Zandrit gefunden");
-        return HandOver::toHolder(*m_lock, request, urls);
+        bool delivered = false;
+        const QString error = HandOver::toHolder(*m_lock, request, urls, &delivered);
+        if (error.isEmpty() || delivered || m_lock->state() != StoreLock::State::Held)
+            return error;
+        return ApplicationBus::handOver(m_lock->holderPid(), request, urls).value_or(error);
+    }
+
+    std::optional<QString> handOverOnBus(const QString &storeFilePath, Request request,
+                                         const QStringList &urls) override
+    {
+        const StoreLock lock(storeFilePath);
+        if (lock.state() != StoreLock::State::Held)
+            return std::nullopt;
+        return ApplicationBus::handOver(lock.holderPid(), request, urls);
     }
 
     Role claim(OpenHandler open) override
