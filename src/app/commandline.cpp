@@ -1,18 +1,11 @@
 #include "app/commandline.h"
 
-#include "buildsettings.h"
+#include "common/programstart.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <cstdio>
 
 namespace {
-
-void print(std::FILE *stream, const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stream);
-    std::fflush(stream);
-}
 
 QString usage()
 {
@@ -43,43 +36,6 @@ QString urlOf(const QString &argument, const QString &workingDirectory)
         .toString(QUrl::FullyEncoded);
 }
 
-// How many arguments a graphical-start option of Qt takes from `arguments` at `index` (itself
-// and its value); 0 when it is none of them. Qt accepts each with one dash or two, and the
-// options with a value also as "-option=value".
-int qtOptionLength(const QStringList &arguments, qsizetype index)
-{
-    static const QStringList withValue = {
-        QStringLiteral("platform"),
-        QStringLiteral("platformpluginpath"),
-        QStringLiteral("platformtheme"),
-        QStringLiteral("plugin"),
-        QStringLiteral("qwindowgeometry"),
-        QStringLiteral("qwindowicon"),
-        QStringLiteral("qwindowtitle"),
-        QStringLiteral("session"),
-        QStringLiteral("display"),
-        QStringLiteral("geometry"),
-        QStringLiteral("name"),
-        QStringLiteral("title"),
-        QStringLiteral("style"),
-        QStringLiteral("stylesheet"),
-        QStringLiteral("qmljsdebugger"),
-    };
-    static const QStringList flags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
-                                      QStringLiteral("nograb"), QStringLiteral("dograb"),
-                                      QStringLiteral("sync")};
-    QString option = arguments.at(index);
-    option.remove(0, option.startsWith(QLatin1String("--")) ? 2 : 1);
-    const qsizetype equals = option.indexOf(QLatin1Char('='));
-    if (equals > 0)
-        return withValue.contains(option.left(equals)) ? 1 : 0;
-    if (flags.contains(option))
-        return 1;
-    if (withValue.contains(option))
-        return index + 1 < arguments.size() ? 2 : 1;
-    return 0;
-}
-
 } // namespace
 
 QList<QUrl> CommandLine::parsedUrls() const
@@ -101,13 +57,15 @@ CommandLine CommandLine::parse(const QStringList &arguments, const QString &work
             options = false;
         } else if (options && argument == QLatin1String("--add")) {
             result.mode = Mode::AddToZandrit;
+        } else if (options && argument == QLatin1String("--editor")) {
+            result.mode = Mode::Editor;
         } else if (options
                    && (argument == QLatin1String("--help") || argument == QLatin1String("-h"))) {
             return {Mode::Help, {}, {}};
         } else if (options && argument == QLatin1String("--version")) {
             return {Mode::Version, {}, {}};
         } else if (options && argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
-            const int length = qtOptionLength(arguments, i);
+            const int length = ProgramStart::qtOptionLength(arguments, i);
             if (length == 0) {
                 result.error =
                     QCoreApplication::translate("Zandrit", "Unbekannte Option: %1").arg(argument)
@@ -119,6 +77,11 @@ CommandLine CommandLine::parse(const QStringList &arguments, const QString &work
             result.urls.append(urlOf(argument, workingDirectory));
         }
     }
+    if (result.mode == Mode::Editor && !result.urls.isEmpty())
+        result.error = QCoreApplication::translate(
+                           "Zandrit", "--editor öffnet nur das Fenster und nimmt keine URLs "
+                                      "oder Pfade.")
+                       + QLatin1Char('\n') + usage();
     return result;
 }
 
@@ -142,6 +105,8 @@ QString CommandLine::helpText()
                "  Pfad       Dateien und Ordner als Einträge hinzufügen\n"
                "  --add      Dateien und Ordner hinzufügen wie „Zu Zandrit hinzufügen“ im "
                "Dateimanager\n"
+               "  --editor   das Fenster „Aufrufe bearbeiten“ öffnen; ohne Argumente öffnet "
+               "es sich, wenn Zandrit schon läuft\n"
                "  --help     diese Hilfe zeigen\n"
                "  --version  die Version zeigen\n"
                "  --         alle folgenden Argumente sind Pfade\n"
@@ -152,22 +117,21 @@ QString CommandLine::helpText()
 
 QString CommandLine::versionText()
 {
-    return QStringLiteral("Zandrit %1 (Build %2)\n")
-        .arg(QString::fromLatin1(BuildSettings::version),
-             QString::fromLatin1(BuildSettings::buildNumber));
+    return ProgramStart::versionText(QStringLiteral("Zandrit"));
 }
 
 std::optional<int> CommandLine::answerAtOnce() const
 {
     switch (mode) {
-    case Mode::Help: print(stdout, helpText()); return 0;
-    case Mode::Version: print(stdout, versionText()); return 0;
+    case Mode::Help: ProgramStart::print(stdout, helpText()); return 0;
+    case Mode::Version: ProgramStart::print(stdout, versionText()); return 0;
     case Mode::Open:
-    case Mode::AddToZandrit: break;
+    case Mode::AddToZandrit:
+    case Mode::Editor: break;
     }
     if (error.isEmpty())
         return std::nullopt;
-    print(stderr, error + QLatin1Char('\n'));
+    ProgramStart::print(stderr, error + QLatin1Char('\n'));
     return notUnderstood;
 }
 
@@ -183,13 +147,13 @@ int CommandLine::reportHandOver(const QString &error) const
         return 0;
     // The file manager's request shows the running instance's own answer.
     if (mode == Mode::AddToZandrit) {
-        print(stderr, QStringLiteral("zandrit: ") + error + QLatin1Char('\n'));
+        ProgramStart::print(stderr, QStringLiteral("zandrit: ") + error + QLatin1Char('\n'));
     } else {
-        print(stderr,
-              QCoreApplication::translate("Zandrit", "zandrit: Zandrit läuft bereits, die Übergabe "
-                                                     "ist fehlgeschlagen: %1")
-                      .arg(error)
-                  + QLatin1Char('\n'));
+        ProgramStart::print(stderr, QCoreApplication::translate(
+                                        "Zandrit", "zandrit: Zandrit läuft bereits, die Übergabe "
+                                                   "ist fehlgeschlagen: %1")
+                                            .arg(error)
+                                        + QLatin1Char('\n'));
     }
     return handOverFailed;
 }

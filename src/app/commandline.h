@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/programstart.h"
 #include "platform/singleinstance.h"
 
 #include <QList>
@@ -11,20 +12,22 @@
 // The arguments of the `zandrit` program:
 //   zandrit [URL|PATH]...        open them, as the desktop does with "Open with Zandrit"
 //   zandrit --add [URL|PATH]...  the file manager's "Zu Zandrit hinzufügen"
+//   zandrit --editor             open the editor window, whether Zandrit runs already or not
 //   zandrit --help | --version   answer on standard output and end
 // "--" ends the options. An argument that begins with a URL scheme and ":" (for example
 // "zandrit://run/…" or "file:///…") is a URL and is kept exactly as given; any other is a path,
 // relative to the working folder, and becomes a file URL whether or not it exists. The options
 // of Qt's graphical start ("-session …", "-platform …", "-style …" and the like) are left to the
-// application, which sees them when it becomes the running instance.
+// application, which sees them when it becomes the running instance. A start without
+// arguments while Zandrit runs opens the editor window, as --editor does.
 struct CommandLine
 {
-    enum class Mode { Open, AddToZandrit, Help, Version };
+    enum class Mode { Open, AddToZandrit, Editor, Help, Version };
 
     // The program's exit statuses: 0 when it ran, handed over or answered.
     static constexpr int handOverFailed = 1;
-    static constexpr int notUnderstood = 2;
-    static constexpr int noDisplay = 3;
+    static constexpr int notUnderstood = ProgramStart::notUnderstood;
+    static constexpr int noDisplay = ProgramStart::noDisplay;
 
     Mode mode = Mode::Open;
     // The URL texts in argument order: a URL as given, a path as its file URL's encoded text.

@@ -33,7 +33,8 @@ Scenes::Scenes(std::function<Store &()> store, QObject *parent)
 {
     m_trayIcon->setIcon(Symbols::shared().icon(QStringLiteral("terminal")));
     m_trayIcon->setToolTip(QCoreApplication::translate("Zandrit", "Zandrit"));
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!m_trayAvailable) {
         SystemLog::shared().write(QStringLiteral(
             "Zandrit: Kein Infobereich (System-Tray) verfügbar, Zandrit läuft ohne Menüsymbol "
             "weiter"));

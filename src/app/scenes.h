@@ -37,6 +37,8 @@ public:
     // The tray icon's menu, attached to it; built here when the event loop has not built it yet.
     MenuContent &menuContent();
     QSystemTrayIcon &trayIcon() const { return *m_trayIcon; }
+    // Whether a tray was there to show the icon when it was first shown.
+    bool trayAvailable() const { return m_trayAvailable; }
 
 private:
     QWidget *makeWindow(const QString &id) const;
@@ -46,4 +48,5 @@ private:
     std::unique_ptr<MenuContent> m_menuContent;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     QHash<QString, QPointer<QWidget>> m_windows;
+    bool m_trayAvailable = false;
 };

@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 #include "app/scenes.h"
 #include "app/serviceprovider.h"
+#include "common/programstart.h"
 #include "core/store.h"
 #include "core/widgetsync.h"
 #include "platform/servicesmenu.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QTimer>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -23,61 +23,6 @@ void printError(const QString &text)
 {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
-
-// Qt ends the process (abort) when no platform plugin can reach a display. While the
-// application object is made, that end is turned into a sentence and the status `noDisplay`;
-// Qt's other messages of that time are passed on once it stands.
-class DisplayGuard
-{
-public:
-    DisplayGuard() { s_previous = qInstallMessageHandler(&DisplayGuard::handle); }
-    ~DisplayGuard()
-    {
-        qInstallMessageHandler(s_previous);
-        for (const Message &message : std::as_const(s_held)) {
-            const QMessageLogContext context(nullptr, 0, nullptr, message.category);
-            if (s_previous)
-                s_previous(message.type, context, message.text);
-            else
-                std::fprintf(stderr, "%s\n", qPrintable(message.text));
-        }
-        s_held.clear();
-    }
-
-private:
-    struct Message
-    {
-        QtMsgType type;
-        const char *category; // the logging categories' names live as long as the program
-        QString text;
-    };
-
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (type != QtFatalMsg) {
-            s_held.append({type, context.category, text});
-            return;
-        }
-        const QString display = qEnvironmentVariable("DISPLAY");
-        const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-        printError(
-            display.isEmpty() && wayland.isEmpty()
-                ? QCoreApplication::translate(
-                    "Zandrit", "zandrit: Keine grafische Sitzung gefunden (DISPLAY und "
-                               "WAYLAND_DISPLAY sind leer): Zandrit braucht eine Desktop-Sitzung "
-                               "für sein Symbol in der Leiste.")
-                : QCoreApplication::translate(
-                      "Zandrit", "zandrit: Die grafische Sitzung ist nicht erreichbar "
-                                 "(DISPLAY=„%1“, WAYLAND_DISPLAY=„%2“): Zandrit braucht eine "
-                                 "Desktop-Sitzung für sein Symbol in der Leiste.")
-                      .arg(display, wayland));
-        std::fflush(stderr);
-        std::_Exit(CommandLine::noDisplay);
-    }
-
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QList<Message> s_held;
-};
 
 } // namespace
 
@@ -96,6 +41,16 @@ ZandritApp::ZandritApp()
 
 ZandritApp::~ZandritApp() = default;
 
+void ZandritApp::openEditor()
+{
+    m_scenes->openWindow(QStringLiteral("editor"));
+}
+
+bool ZandritApp::trayAvailable() const
+{
+    return m_scenes->trayAvailable();
+}
+
 int ZandritApp::run(int argc, char *argv[])
 {
     const CommandLine commandLine =
@@ -112,16 +67,24 @@ int ZandritApp::run(int argc, char *argv[])
 
     std::optional<QApplication> application;
     {
-        const DisplayGuard guard;
+        const ProgramStart::DisplayGuard guard(
+            QStringLiteral("zandrit"),
+            QCoreApplication::translate(
+                "Zandrit", "Zandrit braucht eine Desktop-Sitzung für sein Symbol in der Leiste."));
         application.emplace(argc, argv);
     }
     QApplication::setApplicationName(QStringLiteral("Zandrit"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Later starts reach this process only through the event loop, so `zandrit` is set by then.
+    // One that brings nothing to open was started to show Zandrit: it opens the editor.
     std::unique_ptr<ZandritApp> zandrit;
     const SingleInstance::Role role = instance.claim([&zandrit](const QStringList &urls) {
-        if (zandrit)
+        if (!zandrit)
+            return;
+        if (urls.isEmpty())
+            zandrit->openEditor();
+        else
             zandrit->appDelegate().open(urls);
     });
     if (role == SingleInstance::Role::Running) {
@@ -152,6 +115,9 @@ int ZandritApp::run(int argc, char *argv[])
                 printError(QStringLiteral("zandrit: ") + error);
         } else if (!commandLine.urls.isEmpty()) {
             zandrit->appDelegate().open(commandLine.urls);
+        } else if (commandLine.mode == CommandLine::Mode::Editor || !zandrit->trayAvailable()) {
+            // Without a tray nothing else would show that Zandrit runs, nor reach the editor.
+            zandrit->openEditor();
         }
     });
     return QApplication::exec();

@@ -26,6 +26,13 @@ public:
 
     AppDelegate &appDelegate() { return *m_appDelegate; }
 
+    // Opens the editor window (as the tray menu's "Einträge bearbeiten …" does) and brings it
+    // to the front: for a start without arguments while Zandrit runs, for --editor, and for the
+    // first start where no tray shows the menu.
+    void openEditor();
+    // Whether a tray showed the icon (and so the menu) at the start.
+    bool trayAvailable() const;
+
 private:
     // Members in start-up order.
     std::unique_ptr<AppDelegate> m_appDelegate;

@@ -7,6 +7,7 @@
 #include "buildsettings.h"
 #include "support/fakeprograms.h"
 #include "support/testhome.h"
+#include "support/traysession.h"
 #include "support/widgetfixtures.h"
 
 #include <QDBusConnection>
@@ -275,6 +276,10 @@ private Q_SLOTS:
     // and a later "zandrit://all" opens the card at the pointer with the focus as before.
     void unseenCardAtStart()
     {
+        // With a tray to show the menu, as on most desktops (without one Zandrit opens its
+        // editor at the start).
+        TrayHost trayHost;
+        trayHost.start();
         QLineEdit focused;
         focused.setGeometry(900, 100, 200, 30);
         focused.show();
@@ -282,11 +287,13 @@ private Q_SLOTS:
         const QString focusedId = QString::number(focused.winId());
         QTRY_COMPARE(xdotool({QStringLiteral("getwindowfocus")}), focusedId);
         MapWatch watch;
+        // The tray host's strip.
+        const QList<quint32> viewableBefore = watch.viewable(quint32(focused.winId()));
 
         startFirst({}, {{QStringLiteral("ZANDRIT_TEST_WARMUP_DELAY"), QStringLiteral("300")}});
         QTRY_VERIFY_WITH_TIMEOUT(log().contains("all-entries card drawn unseen in "), 15000);
         QCOMPARE(watch.mapped(), QList<quint32>());
-        QCOMPARE(watch.viewable(quint32(focused.winId())), QList<quint32>());
+        QCOMPARE(watch.viewable(quint32(focused.winId())), viewableBefore);
         QCOMPARE(xdotool({QStringLiteral("getwindowfocus")}), focusedId);
         QVERIFY(focused.hasFocus());
 

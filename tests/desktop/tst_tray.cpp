@@ -1,7 +1,10 @@
 // The real zandrit program in a real X server with a real tray host (trayer): its icon docks,
 // the menu opens on a click and is photographed, a row launches its entry, the edit item opens
-// one editor window, and quitting ends the process with status 0.
+// one editor window, and quitting ends the process with status 0. Starting Zandrit again
+// without arguments opens the editor, as does the first start where no tray host shows the
+// menu, and --editor.
 
+#include "buildsettings.h"
 #include "support/traysession.h"
 
 #include <QDir>
@@ -9,6 +12,12 @@
 #include <QProcess>
 #include <QRect>
 #include <QTest>
+
+// GIO names a member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gdesktopappinfo.h>
+#pragma pop_macro("signals")
 
 namespace {
 
@@ -115,13 +124,100 @@ private Q_SLOTS:
         zandrit.waitForExit();
     }
 
-    // Started before any tray host, zandrit keeps running and docks once one appears.
+    // A start without arguments while Zandrit runs (as a desktop's application menu or dock
+    // starts it) opens the editor; again, it raises the same one window. The first start
+    // itself, with the menu in the tray, opens no window.
+    void startingAgainOpensTheEditor()
+    {
+        TrayZandrit zandrit;
+        zandrit.start();
+        QVERIFY(!zandrit.waitForTrayIcon().isEmpty());
+        QVERIFY(zandrit.editors().isEmpty());
+        for (int round = 0; round < 2; ++round) {
+            QProcess again;
+            again.setProcessChannelMode(QProcess::ForwardedChannels);
+            again.start(zandrit.process().program(), {});
+            QVERIFY(again.waitForFinished(20000));
+            QCOMPARE(again.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(again.exitCode(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(zandrit.editors().size(), 1, 30000);
+        }
+        QCOMPARE(geometry(zandrit.editors().first()).size(), QSize(760, 480));
+    }
+
+    // --editor opens the editor also when it starts Zandrit, the tray host notwithstanding.
+    void editorOptionOpensTheEditor()
+    {
+        TrayZandrit zandrit;
+        zandrit.start({QStringLiteral("--editor")});
+        QTRY_COMPARE_WITH_TIMEOUT(zandrit.editors().size(), 1, 30000);
+        QVERIFY(!zandrit.waitForTrayIcon().isEmpty());
+    }
+
+    // The installed desktop entry offers the editor and the all-entries card as actions, named
+    // as the tray menu and the card name them. Started the way the desktop starts them (GIO,
+    // as GNOME's dash and menus do), they open the editor and the card in the running Zandrit.
+    void desktopActions()
+    {
+        const QString prefix = QDir::homePath() + QStringLiteral("/prefix");
+        QProcess install;
+        install.setProcessChannelMode(QProcess::ForwardedChannels);
+        install.start(QStringLiteral("cmake"),
+                      {QStringLiteral("--install"), qEnvironmentVariable("ZANDRIT_BINARY_DIR"),
+                       QStringLiteral("--prefix"), prefix});
+        QVERIFY(install.waitForFinished(60000));
+        QCOMPARE(install.exitCode(), 0);
+        const QString entry = prefix + QStringLiteral("/share/applications/")
+                              + QLatin1String(BuildSettings::appId) + QStringLiteral(".desktop");
+        const QString validation =
+            output(QStringLiteral("desktop-file-validate"), {entry}).trimmed();
+        QVERIFY2(validation.isEmpty(), qPrintable(validation));
+
+        GDesktopAppInfo *info =
+            g_desktop_app_info_new_from_filename(QFile::encodeName(entry).constData());
+        QVERIFY(info);
+        QStringList actions;
+        QStringList names;
+        for (const gchar *const *action = g_desktop_app_info_list_actions(info); *action;
+             ++action) {
+            actions << QString::fromUtf8(*action);
+            gchar *name = g_desktop_app_info_get_action_name(info, *action);
+            names << QString::fromUtf8(name);
+            g_free(name);
+        }
+        QCOMPARE(actions, (QStringList{QStringLiteral("editor"), QStringLiteral("all-entries")}));
+        QCOMPARE(names, (QStringList{QStringLiteral("Einträge bearbeiten …"),
+                                     QStringLiteral("Alle Einträge")}));
+
+        TrayZandrit zandrit;
+        zandrit.start();
+        QVERIFY(!zandrit.waitForTrayIcon().isEmpty());
+        QVERIFY(zandrit.editors().isEmpty());
+        g_desktop_app_info_launch_action(info, "editor", nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(zandrit.editors().size(), 1, 30000);
+
+        // The card: the window of its own size, at the pointer.
+        const auto card = [&zandrit] {
+            for (const QString &window : visibleWindows(zandrit.pid())) {
+                if (geometry(window).size() == QSize(340, 460))
+                    return window;
+            }
+            return QString();
+        };
+        QVERIFY(card().isEmpty());
+        g_desktop_app_info_launch_action(info, "all-entries", nullptr);
+        QVERIFY(!waitFor(card, 30000).isEmpty());
+        g_object_unref(info);
+    }
+
+    // Started before any tray host, zandrit opens the editor (nothing else would show it) and
+    // keeps running; it docks once a tray host appears.
     void trayHostAppearsLater()
     {
         m_trayHost.stop();
         TrayZandrit zandrit;
         zandrit.start();
-        QTest::qWait(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(zandrit.editors().size(), 1, 30000);
         QCOMPARE(zandrit.process().state(), QProcess::Running);
         QVERIFY(zandrit.trayIcon().isEmpty());
         m_trayHost.start();

@@ -15,6 +15,7 @@
 #include "support/fakeprograms.h"
 #include "support/schemehandler.h"
 #include "support/testhome.h"
+#include "support/traysession.h"
 #include "support/widgetcontainer.h"
 #include "support/widgetfixtures.h"
 #include "widget/placements.h"
@@ -144,6 +145,7 @@ class TestWidgetLinks : public QObject
 private:
     QProcess m_host;
     QProcess m_app;
+    TrayHost m_trayHost;
     QByteArray m_appLog;
 
     bool appLogged(const QString &url)
@@ -155,6 +157,7 @@ private:
 private Q_SLOTS:
     void cleanup()
     {
+        m_trayHost.stop();
         for (QProcess *process : {&m_host, &m_app}) {
             if (process->state() == QProcess::NotRunning)
                 continue;
@@ -197,6 +200,9 @@ private Q_SLOTS:
         QVERIFY(m_host.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(onTheBus(WidgetHostBus::serviceName()), 10000);
 
+        // A tray shows Zandrit's menu, as on most desktops: without one Zandrit would open its
+        // editor at the start, over the widget.
+        m_trayHost.start();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), appData);
         m_app.setProcessEnvironment(environment);

@@ -14,6 +14,7 @@
 #include "support/fakeprograms.h"
 #include "support/schemehandler.h"
 #include "support/testhome.h"
+#include "support/traysession.h"
 #include "support/widgetcontainer.h"
 #include "widget/placements.h"
 #include "widget/provider.h"
@@ -193,6 +194,9 @@ private:
 
     void startApp()
     {
+        // A tray shows Zandrit's menu, as on most desktops: without one Zandrit would open its
+        // editor at the start, over the widget.
+        m_trayHost.start();
         m_app.setProgram(QStringLiteral(ZANDRIT_BINARY));
         m_app.start();
         QVERIFY(m_app.waitForStarted());
@@ -201,10 +205,12 @@ private:
 
     QProcess m_host;
     QProcess m_app;
+    TrayHost m_trayHost;
 
 private Q_SLOTS:
     void cleanup()
     {
+        m_trayHost.stop();
         for (QProcess *process : {&m_host, &m_app}) {
             if (process->state() == QProcess::NotRunning)
                 continue;

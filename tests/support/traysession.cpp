@@ -108,14 +108,14 @@ void TrayZandrit::writeStore(const QList<ItemGroup> &groups, const QList<LaunchI
     TestHome::writeFile(storePath(), StoreFile::encode(groups, items));
 }
 
-void TrayZandrit::start()
+void TrayZandrit::start(const QStringList &arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZANDRIT_TERMINAL_RECORD"), m_record);
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process.start(qEnvironmentVariable("ZANDRIT_BINARY_DIR")
-                    + QStringLiteral("/src/app/zandrit"));
+    m_process.start(qEnvironmentVariable("ZANDRIT_BINARY_DIR") + QStringLiteral("/src/app/zandrit"),
+                    arguments);
     QVERIFY2(m_process.waitForStarted(), "zandrit does not start");
 }
 

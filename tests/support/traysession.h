@@ -58,7 +58,7 @@ public:
 
     void writeStore(const QList<ItemGroup> &groups, const QList<LaunchItem> &items);
 
-    void start();
+    void start(const QStringList &arguments = {});
 
     // The window of the tray icon, docked in the tray host's strip at the top of the screen;
     // empty when it does not appear.

@@ -124,6 +124,29 @@ private Q_SLOTS:
         QTest::newRow("--help after -- is a path")
             << QStringList{QStringLiteral("--"), QStringLiteral("--help")}
             << int(CommandLine::Mode::Open);
+        QTest::newRow("--editor") << QStringList{QStringLiteral("--editor")}
+                                  << int(CommandLine::Mode::Editor);
+        QTest::newRow("--editor with a Qt option")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"),
+                           QStringLiteral("--editor")}
+            << int(CommandLine::Mode::Editor);
+    }
+
+    // --editor only opens the window: given URLs or paths as well, nothing is understood.
+    void editorTakesNothingToOpen()
+    {
+        for (const QStringList &arguments :
+             {QStringList{QStringLiteral("--editor"), QStringLiteral("/a")},
+              QStringList{QStringLiteral("zandrit://all"), QStringLiteral("--editor")}}) {
+            const CommandLine parsed = CommandLine::parse(arguments, QStringLiteral("/work"));
+            QVERIFY2(
+                parsed.error.endsWith(QStringLiteral("Aufruf: zandrit [--add] [--] [URL|Pfad]...")),
+                qPrintable(parsed.error));
+        }
+        // What it hands to a running instance is an open request without URLs.
+        const CommandLine editor = CommandLine::parse({QStringLiteral("--editor")}, QString());
+        QCOMPARE(editor.request(), SingleInstance::Request::Open);
+        QVERIFY(editor.urls.isEmpty());
     }
 
     void answers()
@@ -141,7 +164,7 @@ private Q_SLOTS:
     {
         const QString help = CommandLine::helpText();
         QVERIFY(help.startsWith(QStringLiteral("Aufruf: zandrit [--add] [--] [URL|Pfad]...\n")));
-        for (const char *option : {"--add", "--help", "--version"})
+        for (const char *option : {"--add", "--editor", "--help", "--version"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
         QVERIFY(help.endsWith(QLatin1Char('\n')));
         QCOMPARE(CommandLine::versionText(), QStringLiteral("Zandrit 1.0.0 (Build 1)\n"));
