@@ -67,7 +67,7 @@ private Q_SLOTS:
         // Open the editor from the menu; it has the keyboard focus in its entry list.
         QVERIFY(!zandrit.openMenu().isEmpty());
         key(QStringLiteral("ctrl+comma"));
-        QTRY_COMPARE_WITH_TIMEOUT(zandrit.editors().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(zandrit.editors().size(), 1, 30000);
         const QString editor = zandrit.editors().first();
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor});
 

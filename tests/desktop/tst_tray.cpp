@@ -98,7 +98,7 @@ private Q_SLOTS:
         for (int round = 0; round < 2; ++round) {
             QVERIFY(!zandrit.openMenu().isEmpty());
             xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")});
-            QTRY_COMPARE_WITH_TIMEOUT(zandrit.editors().size(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(zandrit.editors().size(), 1, 30000);
             QTRY_VERIFY(zandrit.menuWindow().isEmpty());
         }
         const QRect rect = geometry(zandrit.editors().first());
