@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,43 +43,86 @@ private:
     std::vector<char *> m_pointers;
 };
 
-// The spawn settings: output to `outputFd` (or the null device when negative), standard error
-// to the null device, standard input inherited; signal mask and dispositions reset.
-class SpawnSettings
+// What a child needs between its start and the exec of its program. The child shares this
+// process's memory until the exec (as a vfork would), so it only makes system calls and writes
+// nothing but `error`.
+struct ChildStart
 {
-public:
-    explicit SpawnSettings(int outputFd)
-    {
-        posix_spawn_file_actions_init(&m_actions);
-        if (outputFd >= 0)
-            posix_spawn_file_actions_adddup2(&m_actions, outputFd, STDOUT_FILENO);
-        else
-            posix_spawn_file_actions_addopen(&m_actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&m_actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-        posix_spawnattr_init(&m_attributes);
-        sigset_t none;
-        sigemptyset(&none);
-        sigset_t all;
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&m_attributes, &none);
-        posix_spawnattr_setsigdefault(&m_attributes, &all);
-        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    }
-
-    ~SpawnSettings()
-    {
-        posix_spawn_file_actions_destroy(&m_actions);
-        posix_spawnattr_destroy(&m_attributes);
-    }
-
-    const posix_spawn_file_actions_t *actions() const { return &m_actions; }
-    const posix_spawnattr_t *attributes() const { return &m_attributes; }
-
-private:
-    posix_spawn_file_actions_t m_actions;
-    posix_spawnattr_t m_attributes;
+    const char *path;
+    char *const *argv;
+    char *const *envp;
+    int outputFd;  // standard output; the null device when negative
+    pid_t parent;  // this process
+    int error = 0; // why the child could not run its program
 };
+
+// Makes `fd` the descriptor `target` of the child, kept open across the exec.
+bool placeAt(int fd, int target)
+{
+    if (fd == target)
+        return ::fcntl(fd, F_SETFD, 0) == 0;
+    return ::dup2(fd, target) == target;
+}
+
+// The child's side: default handling of every signal and none blocked, output to the pipe (or
+// the null device), standard error to the null device, standard input this process's own; and
+// it ends with this process: the kernel kills it (SIGKILL) as soon as the thread that started
+// it is gone, which, as run() waits for its child, only happens when this process ends,
+// however it ends.
+int childMain(void *data)
+{
+    auto *start = static_cast<ChildStart *>(data);
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction(signal, &fallback, nullptr);
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != start->parent) {
+        start->error = errno ? errno : ESRCH;
+        ::_exit(127);
+    }
+    // Standard output first, so that the null device cannot be opened over it.
+    bool placed = start->outputFd < 0 || placeAt(start->outputFd, STDOUT_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    placed = placed && null >= 0 && (start->outputFd >= 0 || placeAt(null, STDOUT_FILENO))
+             && placeAt(null, STDERR_FILENO);
+    if (!placed) {
+        start->error = errno ? errno : EBADF;
+        ::_exit(127);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(start->path, start->argv, start->envp);
+    start->error = errno;
+    ::_exit(127);
+}
+
+// Starts the child of `start` on a stack of its own; the child's id, or -1 when it could not
+// run its program.
+pid_t startChild(ChildStart &start)
+{
+    constexpr size_t stackSize = 64 * 1024;
+    void *stack = ::mmap(nullptr, stackSize, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED)
+        return -1;
+    // No signal handler of this process may run in the child before it has reset them.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    // The parent waits until the child has run its program or ended (CLONE_VFORK).
+    const pid_t pid = ::clone(childMain, static_cast<char *>(stack) + stackSize,
+                              CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::munmap(stack, stackSize);
+    if (pid > 0 && start.error != 0) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+    }
+    return pid;
+}
 
 // A started child until it is reaped: the termination request at the bound and the kill after.
 class Child
@@ -257,17 +302,12 @@ Result run(const QString &program, const QStringList &arguments, const Options &
     if (options.environment)
         environment.emplace(*options.environment);
 
-    pid_t pid = -1;
-    int spawnError = 0;
-    {
-        const SpawnSettings settings(pipeFds[1]);
-        spawnError =
-            ::posix_spawn(&pid, path.constData(), settings.actions(), settings.attributes(),
-                          argv.data(), environment ? environment->data() : environ);
-    }
+    ChildStart start{path.constData(), argv.data(), environment ? environment->data() : environ,
+                     pipeFds[1], ::getpid()};
+    const pid_t pid = startChild(start);
     if (pipeFds[1] >= 0)
         ::close(pipeFds[1]);
-    if (spawnError != 0) {
+    if (pid < 0) {
         if (pipeFds[0] >= 0)
             ::close(pipeFds[0]);
         return result;

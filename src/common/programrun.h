@@ -7,7 +7,8 @@
 #include <optional>
 
 // Running an external program for its output, never waiting without bound. Standard input is
-// the application's own, standard error goes to the null device.
+// the application's own, standard error goes to the null device. The program never outlives this
+// process: however this process ends (quit, crash, killed), the kernel kills the program too.
 namespace ProgramRun {
 
 // How one run ended.

@@ -1,15 +1,26 @@
 // Running external programs with a bound: output kept (also beyond a pipe's buffer), standard
-// error dropped, the exit status, the exact or the inherited environment, a program that
-// outlives its bound terminated (also one that ignores SIGTERM), and one that has exited while
-// something it left behind still holds its output open.
+// error dropped, the exit status, the exact or the inherited environment, signals as a fresh
+// program has them, a program that outlives its bound terminated (also one that ignores
+// SIGTERM), one that has exited while something it left behind still holds its output open, and
+// a program that ends with the process that ran it, killed or ended from another thread.
 
 #include "common/programrun.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -17,6 +28,21 @@ Q_DECLARE_METATYPE(ProgramRun::Options)
 Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
+
+// Whether the process `pid` runs (not ended, not a zombie); a zombie is collected here, as this
+// process takes in the orphans.
+bool runs(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = file.readAll();
+    if (stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z") {
+        ::waitpid(pid, nullptr, WNOHANG);
+        return false;
+    }
+    return true;
+}
 
 ProgramRun::Options boundedTo(std::chrono::milliseconds bound)
 {
@@ -143,6 +169,91 @@ private Q_SLOTS:
         QVERIFY(result.output.contains("\nZANDRIT_PROGRAM_RUN_PROBE=da\n"));
     }
 
+    // Started with SIGINT ignored and SIGUSR1 blocked here, as a terminal's job control or a
+    // library may leave them: the program gets neither.
+    void freshSignals()
+    {
+        std::signal(SIGINT, SIG_IGN);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR1);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+        const ProgramRun::Result result =
+            ProgramRun::run(QStringLiteral("/bin/grep"),
+                            {QStringLiteral("-E"), QStringLiteral("^Sig(Ign|Blk)"),
+                             QStringLiteral("/proc/self/status")});
+        pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+        std::signal(SIGINT, SIG_DFL);
+        QVERIFY(result.succeeded());
+        // The standard signals 1 to 31 (glibc sets up its own two internal ones anew).
+        const QList<QByteArray> lines = result.output.trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        for (const QByteArray &line : lines) {
+            bool hex = false;
+            QCOMPARE(line.mid(line.indexOf('\t') + 1).toULongLong(&hex, 16) & 0x7fffffffULL, 0ULL);
+            QVERIFY2(hex, line.constData());
+        }
+    }
+
+    // A program still running when the process that ran it ends, however it ends, ends too:
+    // here one blocked on a FIFO nobody writes to, run by a process of its own that is killed,
+    // or ends from another thread while the run waits.
+    void endsWithTheProcess_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("killed") << true;
+        QTest::newRow("ended from another thread") << false;
+    }
+
+    void endsWithTheProcess()
+    {
+        QFETCH(bool, killed);
+        QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        const QTemporaryDir dir;
+        const QByteArray fifo = QFile::encodeName(dir.path() + QStringLiteral("/fifo"));
+        const QString pidFile = dir.path() + QStringLiteral("/pid");
+        const QString end = dir.path() + QStringLiteral("/end");
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+
+        const pid_t runner = ::fork();
+        if (runner == 0) {
+            if (!killed) {
+                std::thread([end] {
+                    while (!QFile::exists(end))
+                        ::usleep(1000);
+                    ::_exit(0);
+                }).detach();
+            }
+            ProgramRun::run(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$1.part\"; "
+                                                                  "mv \"$1.part\" \"$1\"; "
+                                                                  "exec cat \"$2\""),
+                             QStringLiteral("sh"), pidFile, QFile::decodeName(fifo)},
+                            std::chrono::hours(1));
+            ::_exit(1);
+        }
+        QVERIFY(runner > 0);
+        QTRY_VERIFY(QFile::exists(pidFile));
+        const pid_t program = pid_t(TestProgramRun::readAll(pidFile).trimmed().toInt());
+        QVERIFY(program > 0);
+        QVERIFY(runs(program));
+
+        if (killed)
+            QCOMPARE(::kill(runner, SIGKILL), 0);
+        else
+            QVERIFY(QFile(end).open(QIODevice::WriteOnly));
+        int status = 0;
+        QCOMPARE(::waitpid(runner, &status, 0), runner);
+        const bool ended = QTest::qWaitFor([program] { return !runs(program); }, 10000);
+        if (!ended) {
+            const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            ::kill(program, SIGKILL);
+        }
+        QVERIFY2(ended, "the program outlived the process that ran it");
+    }
+
     // The program has exited, but a process it started in the background keeps the pipe open:
     // the output so far and the exit status count, and nobody waits for that process.
     void exitedButOutputHeldOpen()
@@ -156,6 +267,12 @@ private Q_SLOTS:
         QVERIFY(left > 0);
         QVERIFY(QFileInfo::exists(QStringLiteral("/proc/%1").arg(left)));
         ::kill(left, SIGKILL);
+    }
+private:
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 };
 
