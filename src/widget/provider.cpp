@@ -18,6 +18,18 @@ bool hasGroup(const WidgetData &feed, const QString &id)
                        [&](const WidgetGroup &group) { return group.id == id; });
 }
 
+bool anyGrouped(const QList<WidgetItem> &items, const QList<WidgetGroup> &groups)
+{
+    if (items.isEmpty() || groups.isEmpty())
+        return false;
+    QSet<QString> ids;
+    ids.reserve(groups.size());
+    for (const WidgetGroup &group : groups)
+        ids.insert(group.id);
+    return std::any_of(items.cbegin(), items.cend(),
+                       [&](const WidgetItem &item) { return ids.contains(item.groupID); });
+}
+
 std::optional<QImage> loadIcon(const QString &itemId)
 {
     const auto container = WidgetShared::containerURL();
@@ -137,8 +149,14 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
         }
         chips.append({QString(), QCoreApplication::translate("Zandrit", "Alle"),
                       QStringLiteral("square.grid.2x2"), filter.isEmpty()});
-        for (const WidgetGroup &group : feed.groups)
+        // One chip per group id: a feed that names an id twice gets the chip of the first.
+        QSet<QString> chipIds;
+        for (const WidgetGroup &group : feed.groups) {
+            if (chipIds.contains(group.id))
+                continue;
+            chipIds.insert(group.id);
             chips.append({group.id, group.name, group.symbol, group.id == filter});
+        }
     }
 
     ZandritEntry entry;
@@ -152,11 +170,10 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
     entry.system = systemSnapshot(configuration, family, feed, status);
 
     const bool mediumWithChips = family == WidgetFamily::Medium && !chips.isEmpty();
-    const bool anyGrouped =
-        std::any_of(source.cbegin(), source.cend(),
-                    [&](const WidgetItem &item) { return hasGroup(feed, item.groupID); });
+    // Whether any entry is in a group of the feed is asked only where the answer counts, and
+    // with the group ids looked up in a set: a feed of many groups and many entries stays fast.
     entry.sectioned = selection.isEmpty() && filter.isEmpty() && family != WidgetFamily::Small
-                      && !mediumWithChips && anyGrouped;
+                      && !mediumWithChips && anyGrouped(source, feed.groups);
     if (entry.sectioned)
         entry.collapsed = WidgetShared::loadCollapsed();
 

@@ -2,6 +2,8 @@
 
 #include "widget/widgettext.h"
 
+#include <QHash>
+
 namespace SectionPlanner {
 
 namespace {
@@ -17,23 +19,28 @@ struct Section
     QList<Tile> tiles;
 };
 
+// One section per group id that has tiles, in the order of the groups; a group whose id came
+// before gets none. The tiles are sorted to their groups in one pass, so many groups cost no
+// more than a look-up each.
 QList<Section> sections(const QList<Tile> &tiles, const QList<WidgetGroup> &groups)
 {
+    QHash<QString, QList<Tile>> byGroup;
+    for (const Tile &tile : tiles)
+        byGroup[tile.groupID].append(tile);
     QList<Section> result;
-    QSet<QString> known;
     for (const WidgetGroup &group : groups) {
-        known.insert(group.id);
-        Section section{group, {}};
-        for (const Tile &tile : tiles) {
-            if (tile.groupID == group.id)
-                section.tiles.append(tile);
-        }
-        if (!section.tiles.isEmpty())
-            result.append(section);
+        const auto found = byGroup.find(group.id);
+        if (found == byGroup.end())
+            continue;
+        if (!found->isEmpty())
+            result.append(Section{group, *found});
+        // Taken: a later group of the same id finds nothing, and the tiles are not left over.
+        found->clear();
     }
     Section rest{ungrouped(), {}};
     for (const Tile &tile : tiles) {
-        if (!known.contains(tile.groupID))
+        const auto found = byGroup.constFind(tile.groupID);
+        if (found != byGroup.cend() && !found->isEmpty())
             rest.tiles.append(tile);
     }
     if (!rest.tiles.isEmpty())

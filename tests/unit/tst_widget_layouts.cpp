@@ -325,6 +325,38 @@ private Q_SLOTS:
         QCOMPARE(layout.plan().hidden, 0);
     }
 
+    // A feed that names one group id twice gets one card for it, with the first group's name
+    // and symbol; its entries are not counted twice, so the entries without a group get the
+    // room and those that find none show in the more chip.
+    void groupIdTwiceGivesOneCard()
+    {
+        const WidgetGroup first{QStringLiteral("A"), QStringLiteral("Erste"),
+                                QStringLiteral("folder")};
+        const WidgetGroup second{QStringLiteral("A"), QStringLiteral("Zweite"),
+                                 QStringLiteral("hammer")};
+        // 312: A costs 32 + 2 × 41, B 40 + 41, and the 77 left hold one of the four without group.
+        const QList<Tile> tiles = rows(2, "A") + rows(1, "B") + rows(4);
+        const QList<SectionPlan> plans = SectionPlanner::plan(
+            tiles, {first, group("B"), second}, WidgetFamily::Large, false, false, {}, false,
+            false);
+        QCOMPARE(describe(plans), (QStringList{"A#0: 0t2", "B#0: 0t1", "ungrouped#0: 0t1"}));
+        QCOMPARE(plans.first().group, first);
+
+        // 276 with the chips: A costs 32 + 3 × 41, and the 81 left hold one of the two without
+        // group: one entry is left out.
+        const QList<Tile> more = rows(3, "A") + rows(2);
+        SectionedLayout layout{more,    {first, second}, WidgetFamily::Large, std::nullopt,
+                               chips(), 5,               QString(),           {}};
+        QCOMPARE(describe(layout.plan().sections),
+                 (QStringList{"A#0: 0t3", "ungrouped#0: 0t1"}));
+        QCOMPARE(layout.plan().hidden, 1);
+        // Collapsed, the group is one card too, and its entries count once.
+        layout.collapsed = {"A"};
+        QCOMPARE(describe(layout.plan().sections),
+                 (QStringList{"A#0: collapsed 3", "ungrouped#0: 0t2"}));
+        QCOMPARE(layout.plan().hidden, 0);
+    }
+
     // 40 tiles of 55 entries, 30 of them placed: 25 left out.
     void sectionedPlanCounts()
     {

@@ -150,6 +150,13 @@ private Q_SLOTS:
             << grouped << WidgetFamily::ExtraLarge << none << QByteArray() << all << 5 << chips({})
             << true << QString() << g1Collapsed;
 
+        // A group id named twice gives one chip, the first group's.
+        WidgetData twice = grouped;
+        twice.groups.insert(
+            2, FeedBuilder::group(g1, QStringLiteral("Doppelt"), QStringLiteral("star")));
+        QTest::newRow("group id twice") << twice << L << none << g1.toUtf8() << QStringList{a, d}
+                                        << 2 << chips(g1) << false << g1 << QStringList();
+
         WidgetData ungrouped = grouped;
         for (WidgetItem &each : ungrouped.items)
             each.groupID = each.id == e ? QStringLiteral("gone") : QString();
@@ -218,6 +225,34 @@ private Q_SLOTS:
         // Only the widget's own intents write; building an entry leaves the files alone.
         QCOMPARE(WidgetContainer::readFilter(), filterFile);
         QCOMPARE(WidgetContainer::readCollapsed(), g1.toUtf8() + "\n");
+    }
+
+    // 100,000 groups without entries beside 100,000 entries whose group is none of them: each
+    // entry's group is looked up in a set, once per entry, and only for the sizes that can be
+    // sectioned. (Comparing every entry with every group would take 10^10 comparisons here, far
+    // beyond the test's time limit.)
+    void manyGroupsAndEntries()
+    {
+        TestHome home;
+        constexpr int count = 100000;
+        WidgetData feed;
+        for (int i = 0; i < count; ++i) {
+            const QString tail = QStringLiteral("%1").arg(i, 12, 10, QLatin1Char('0'));
+            feed.groups.append(FeedBuilder::group(QStringLiteral("11111111-0000-0000-0000-") + tail,
+                                                  QStringLiteral("G"), QStringLiteral("folder")));
+            feed.items.append(item(QStringLiteral("AAAAAAAA-0000-0000-0000-") + tail,
+                                   QStringLiteral("E"),
+                                   QStringLiteral("22222222-0000-0000-0000-") + tail));
+        }
+        feed.items.last().groupID = feed.groups.first().id;
+        WidgetContainer::writeFeed(feed);
+        for (const WidgetFamily family : WidgetFamilies::all) {
+            const ZandritEntry entry = Provider().snapshot({}, family);
+            QCOMPARE(entry.total, count);
+            QCOMPARE(entry.sectioned,
+                     family == WidgetFamily::Large || family == WidgetFamily::ExtraLarge);
+            QCOMPARE(entry.chips.size(), family == WidgetFamily::Small ? 0 : count + 1);
+        }
     }
 
     void tilesCopyTheFeedEntries()
