@@ -80,8 +80,10 @@ void WidgetHost::reloadTimelines(const QString &kind)
 
 void WidgetHost::perform(const QString &widgetId, const InteractiveIntent &intent)
 {
+    Q_UNUSED(widgetId);
     std::visit([](const auto &each) { each.perform(); }, intent);
-    if (Placed *placed = find(widgetId))
+    // The view-state files are shared by every placed widget: all of them show the change.
+    for (const auto &placed : m_placed)
         render(*placed);
 }
 

@@ -36,7 +36,8 @@ public:
     // kind does nothing.
     void reloadTimelines(const QString &kind);
 
-    // Runs `intent` and then draws that widget's timeline anew.
+    // Runs `intent` for the widget and then draws every placed widget's timeline anew, since
+    // the view state it changes is shared by all of them.
     void perform(const QString &widgetId, const InteractiveIntent &intent);
 
     // Opens the configuration dialog of the widget, or raises the one already open.

@@ -259,9 +259,9 @@ private Q_SLOTS:
         }
     }
 
-    // The intent writes the shared filter; the clicked widget is drawn anew at once, the other
-    // one at its next rendering.
-    void chipClickFiltersAndRedrawsThatWidget()
+    // The intent writes the shared filter, and every placed widget is drawn anew at once, not
+    // only the one clicked.
+    void chipClickFiltersAndRedrawsEveryWidget()
     {
         TestHome home;
         RecordingWorkspace workspace;
@@ -273,47 +273,58 @@ private Q_SLOTS:
         host.start();
         WidgetWindow *window = host.window(first.id);
         QVERIFY(window->entry().sectioned);
+        QSignalSpy rendered(&host, &WidgetHost::rendered);
 
         QTest::mouseClick(window->view(), Qt::LeftButton, {}, centreOf(window, Role::Chip, g2));
         QCOMPARE(WidgetContainer::readFilter(), g2.toUtf8());
         QCOMPARE(tileNames(window), QStringList{"Beta"});
         QCOMPARE(window->entry().moreTarget, g2);
-        QCOMPARE(tileNames(host.window(second.id)).size(), 3);
-
-        host.reloadTimelines(QStringLiteral("ZandritWidget"));
         QCOMPARE(tileNames(host.window(second.id)), QStringList{"Beta"});
+        QCOMPARE(rendered.size(), 2);
 
-        QTest::mouseClick(window->view(), Qt::LeftButton, {},
-                          centreOf(window, Role::Chip, QString()));
+        // A click in the other widget goes back to all entries in both.
+        WidgetWindow *other = host.window(second.id);
+        QTest::mouseClick(other->view(), Qt::LeftButton, {},
+                          centreOf(other, Role::Chip, QString()));
         QCOMPARE(WidgetContainer::readFilter(), QByteArray());
         QCOMPARE(tileNames(window).size(), 3);
+        QCOMPARE(tileNames(other).size(), 3);
         QVERIFY(workspace.requests.isEmpty());
     }
 
+    // The header's intent folds the group in every placed widget at once.
     void headerClickCollapsesTheGroup()
     {
         TestHome home;
         WidgetContainer::writeFeed(groupedFeed());
+        const PlacedWidget first = Placements::make(WidgetFamily::Large, QPoint(0, 0));
+        const PlacedWidget second = Placements::make(WidgetFamily::ExtraLarge, QPoint(0, 400));
+        QVERIFY(Placements().save({first, second}));
         WidgetHost host;
         host.start();
-        WidgetWindow *window = host.window(host.widgets().first().id);
+        WidgetWindow *window = host.window(first.id);
+        WidgetWindow *other = host.window(second.id);
         QVERIFY(window->entry().sectioned);
-        const auto tilesShown = [&] {
+        const auto tilesShown = [](const WidgetWindow *shown) {
             int count = 0;
-            for (const WidgetHotspot &hotspot : window->view()->scene().hotspots())
+            for (const WidgetHotspot &hotspot : shown->view()->scene().hotspots())
                 count += hotspot.role == Role::Tile;
             return count;
         };
-        QCOMPARE(tilesShown(), 3);
+        QCOMPARE(tilesShown(window), 3);
+        QCOMPARE(tilesShown(other), 3);
 
         QTest::mouseClick(window->view(), Qt::LeftButton, {}, centreOf(window, Role::Header, g1));
         QCOMPARE(WidgetContainer::readCollapsed(), g1.toUtf8());
         QCOMPARE(window->entry().collapsed, QSet{g1});
-        QCOMPARE(tilesShown(), 2);
+        QCOMPARE(tilesShown(window), 2);
+        QCOMPARE(other->entry().collapsed, QSet{g1});
+        QCOMPARE(tilesShown(other), 2);
 
-        host.perform(host.widgets().first().id, ToggleGroupCollapseIntent{g1});
+        host.perform(second.id, ToggleGroupCollapseIntent{g1});
         QVERIFY(window->entry().collapsed.isEmpty());
-        QCOMPARE(tilesShown(), 3);
+        QCOMPARE(tilesShown(window), 3);
+        QCOMPARE(tilesShown(other), 3);
     }
 
     // A widget that grows past the screen's edge moves back within its available area, and
