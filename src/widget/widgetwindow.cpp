@@ -33,6 +33,7 @@ WidgetWindow::WidgetWindow(WidgetFamily family, const QPoint &position)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(WidgetFamilies::size(family));
     move(position);
+    findCorner();
     m_view->installEventFilter(this);
     connect(m_view, &WidgetSurface::linkActivated, this, &WidgetWindow::linkActivated);
     connect(m_view, &WidgetSurface::intentRequested, this, &WidgetWindow::intentRequested);
@@ -44,8 +45,10 @@ WidgetWindow::WidgetWindow(WidgetFamily family, const QPoint &position)
 
 void WidgetWindow::setFamily(WidgetFamily family)
 {
+    const QSize size = WidgetFamilies::size(family);
+    moveTo(keptCorner(geometry(), size, m_corner));
     m_family = family;
-    setFixedSize(WidgetFamilies::size(family));
+    setFixedSize(size);
     m_view->setEntry(m_view->entry(), family);
     keepOnScreen();
 }
@@ -58,20 +61,55 @@ QPoint WidgetWindow::keptInside(const QRect &window, const QRect &area)
     return place;
 }
 
-void WidgetWindow::keepOnScreen()
+Qt::Corner WidgetWindow::nearestCorner(const QRect &window, const QRect &area)
+{
+    // Doubled coordinates compare the centres without rounding.
+    const QPoint centre = window.topLeft() * 2 + QPoint(window.width(), window.height());
+    const QPoint areaCentre = area.topLeft() * 2 + QPoint(area.width(), area.height());
+    const bool right = centre.x() > areaCentre.x();
+    if (centre.y() > areaCentre.y())
+        return right ? Qt::BottomRightCorner : Qt::BottomLeftCorner;
+    return right ? Qt::TopRightCorner : Qt::TopLeftCorner;
+}
+
+QPoint WidgetWindow::keptCorner(const QRect &window, const QSize &size, Qt::Corner corner)
+{
+    QPoint place = window.topLeft();
+    if (corner == Qt::TopRightCorner || corner == Qt::BottomRightCorner)
+        place.setX(window.left() + window.width() - size.width());
+    if (corner == Qt::BottomLeftCorner || corner == Qt::BottomRightCorner)
+        place.setY(window.top() + window.height() - size.height());
+    return place;
+}
+
+void WidgetWindow::findCorner()
+{
+    if (QScreen *screen = currentScreen())
+        m_corner = nearestCorner(geometry(), screen->availableGeometry());
+}
+
+QScreen *WidgetWindow::currentScreen() const
 {
     QScreen *screen = QGuiApplication::screenAt(geometry().center());
     if (!screen)
         screen = QGuiApplication::screenAt(pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    return screen;
+}
+
+void WidgetWindow::moveTo(const QPoint &place)
+{
+    if (place == pos())
         return;
-    const QPoint place = keptInside(geometry(), screen->availableGeometry());
-    if (place != pos()) {
-        move(place);
-        Q_EMIT moved(place);
-    }
+    move(place);
+    Q_EMIT moved(place);
+}
+
+void WidgetWindow::keepOnScreen()
+{
+    if (QScreen *screen = currentScreen())
+        moveTo(keptInside(geometry(), screen->availableGeometry()));
 }
 
 void WidgetWindow::showEntry(const ZandritEntry &entry)
@@ -155,6 +193,7 @@ bool WidgetWindow::eventFilter(QObject *watched, QEvent *event)
             break;
         m_pressAt.reset();
         if (std::exchange(m_dragging, false)) {
+            findCorner();
             Q_EMIT moved(pos());
             return true;
         }

@@ -349,6 +349,46 @@ private Q_SLOTS:
         QCOMPARE(Placements().load().first().position, window->pos());
     }
 
+    void resizeKeepsTheCorner_data()
+    {
+        QTest::addColumn<QPoint>("corner"); // 0 or 1 on each axis: left/top or right/bottom
+        QTest::newRow("top left") << QPoint(0, 0);
+        QTest::newRow("top right") << QPoint(1, 0);
+        QTest::newRow("bottom left") << QPoint(0, 1);
+        QTest::newRow("bottom right") << QPoint(1, 1);
+    }
+
+    // A widget placed 20 pixels from a corner of the screen keeps that corner when it grows
+    // and when it shrinks again, and ends where it started; the host keeps each new place.
+    void resizeKeepsTheCorner()
+    {
+        QFETCH(QPoint, corner);
+        TestHome home;
+        WidgetContainer::writeFeed(groupedFeed());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const auto placeFor = [&](const QSize &size) {
+            return QPoint(corner.x() ? area.right() + 1 - 20 - size.width() : area.left() + 20,
+                          corner.y() ? area.bottom() + 1 - 20 - size.height() : area.top() + 20);
+        };
+        const QPoint start = placeFor(QSize(170, 170));
+        const PlacedWidget placed = Placements::make(WidgetFamily::Small, start);
+        QVERIFY(Placements().save({placed}));
+        WidgetHost host;
+        host.start();
+        WidgetWindow *window = host.window(placed.id);
+        QCOMPARE(window->pos(), start);
+
+        for (const WidgetFamily family :
+             {WidgetFamily::ExtraLarge, WidgetFamily::Medium, WidgetFamily::Small}) {
+            host.setFamily(placed.id, family);
+            const QSize size = WidgetFamilies::size(family);
+            QCOMPARE(window->size(), size);
+            QCOMPARE(window->pos(), placeFor(size));
+            QCOMPARE(Placements().load().first().position, placeFor(size));
+        }
+        QCOMPARE(window->pos(), start);
+    }
+
     // A name drawn shortened shows whole as the tooltip of its tile.
     void shortenedNameShowsAsTooltip()
     {
