@@ -28,4 +28,7 @@ public:
     static std::unique_ptr<LoginItem> createDefault();
     // The login item that starts the program at `programPath`.
     static std::unique_ptr<LoginItem> createForProgram(const QString &programPath);
+    // The widget host's own login item, beside Zandrit's: it starts the host program at
+    // `programPath`.
+    static std::unique_ptr<LoginItem> createForWidgetHost(const QString &programPath);
 };

@@ -1,10 +1,12 @@
 #include "widget/widgethost.h"
 
 #include "platform/applicationlink.h"
+#include "platform/loginitem.h"
 #include "widget/configurationdialog.h"
 #include "widget/widgetwindow.h"
 #include "widget/zandritwidget.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
@@ -33,8 +35,11 @@ QRect available(std::optional<QPoint> point = std::nullopt)
 
 } // namespace
 
-WidgetHost::WidgetHost(const QString &settingsPath)
+WidgetHost::WidgetHost(const QString &settingsPath, std::unique_ptr<LoginItem> autostart)
     : m_placements(settingsPath)
+    , m_autostart(autostart ? std::move(autostart)
+                            : LoginItem::createForWidgetHost(
+                                  QCoreApplication::applicationFilePath()))
 {
 }
 
@@ -66,6 +71,8 @@ void WidgetHost::start()
         m_placed.push_back(std::move(placed));
         save();
     }
+    // A failure leaves the widgets as they are; they only do not come back by themselves.
+    (void)m_autostart->registerItem();
     for (const auto &placed : m_placed)
         show(*placed);
 }
@@ -241,6 +248,10 @@ void WidgetHost::render(Placed &placed)
 void WidgetHost::save() const
 {
     m_placements.save(widgets());
+    if (m_placed.empty())
+        (void)m_autostart->unregisterItem();
+    else if (!m_autostart->isEnabled())
+        (void)m_autostart->registerItem();
 }
 
 QPoint WidgetHost::nextTo(const WidgetWindow &window, WidgetFamily family) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/loginitem.h"
 #include "widget/intents.h"
 #include "widget/placements.h"
 #include "widget/provider.h"
@@ -16,12 +17,16 @@ class QTimer;
 class WidgetWindow;
 
 // Hosts the placed widgets: one window each, kept in the host's settings, each drawing the
-// timeline the provider builds for it and asking again when the timeline says so.
+// timeline the provider builds for it and asking again when the timeline says so. While at least
+// one widget is placed, the host is registered to start at login (its own login item), so the
+// widgets come back with the next session; removing the last widget removes that registration.
 class WidgetHost : public QObject
 {
     Q_OBJECT
 public:
-    explicit WidgetHost(const QString &settingsPath = Placements::defaultFilePath());
+    // Without a login item given, the host's own autostart entry for the running program.
+    explicit WidgetHost(const QString &settingsPath = Placements::defaultFilePath(),
+                        std::unique_ptr<LoginItem> autostart = nullptr);
     ~WidgetHost() override;
 
     // From now on each timeline is asked for again `delay` after it was drawn instead of at the
@@ -29,7 +34,8 @@ public:
     void setReloadDelay(std::chrono::milliseconds delay);
 
     // Shows every placed widget and draws its timeline. With none placed, places one large
-    // widget near the top-right corner of the primary screen first.
+    // widget near the top-right corner of the primary screen first. Registers the host to start
+    // at login (written anew, so it names this program).
     void start();
 
     // Rebuilds the timeline of every placed widget when `kind` is the widget's kind; any other
@@ -76,10 +82,12 @@ private:
     Placed *find(const QString &widgetId) const;
     void show(Placed &placed);
     void render(Placed &placed);
+    // Stores the placed widgets, and keeps the login registration while any is placed.
     void save() const;
     QPoint nextTo(const WidgetWindow &window, WidgetFamily family) const;
 
     Placements m_placements;
+    std::unique_ptr<LoginItem> m_autostart;
     Provider m_provider;
     std::optional<std::chrono::milliseconds> m_reloadDelay;
     std::vector<std::unique_ptr<Placed>> m_placed;

@@ -24,6 +24,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -342,6 +343,72 @@ private Q_SLOTS:
         QCOMPARE(m_host.state(), QProcess::Running);
         QVERIFY(hostOnTheBus());
         QCOMPARE(Placements().load().size(), 1);
+    }
+
+    // While widgets are placed, the host has an autostart entry of its own; the next session
+    // starts it from there as a desktop session does (the entry's Exec line), and every widget
+    // comes back where it was.
+    void widgetsComeBackAtTheNextLogin()
+    {
+        TestHome home;
+        WidgetContainer::writeFeed(firstFeed());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint corner(screen.right() + 1 - 170 - 30, screen.bottom() + 1 - 170 - 30);
+        QVERIFY(Placements().save({Placements::make(WidgetFamily::Large, placedAt),
+                                   Placements::make(WidgetFamily::Small, corner)}));
+        const auto placesShown = [] {
+            QStringList places;
+            const QString windows = run(QStringLiteral("xdotool"),
+                                        {"search", "--onlyvisible", "--name", "^Zandrit$"});
+            for (const QString &window : windows.split(u'\n', Qt::SkipEmptyParts)) {
+                const QString info = run(QStringLiteral("xwininfo"), {"-id", window});
+                QString x, y;
+                for (const QString &line : info.split(u'\n')) {
+                    if (line.contains(QStringLiteral("Absolute upper-left X:")))
+                        x = line.section(u':', 1).trimmed();
+                    if (line.contains(QStringLiteral("Absolute upper-left Y:")))
+                        y = line.section(u':', 1).trimmed();
+                }
+                places << x + QLatin1Char(',') + y;
+            }
+            places.sort();
+            return places;
+        };
+        QStringList expected{QStringLiteral("%1,%2").arg(placedAt.x()).arg(placedAt.y()),
+                             QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())};
+        expected.sort();
+
+        startHost();
+        QTRY_COMPARE_WITH_TIMEOUT(placesShown(), expected, 10000);
+        const QString autostart = home.configHome()
+                                  + QStringLiteral("/autostart/") + QLatin1String(BuildSettings::appId)
+                                  + QStringLiteral(".Widget.desktop");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(autostart), 10000);
+
+        // The session ends.
+        m_host.terminate();
+        QVERIFY(m_host.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!hostOnTheBus(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(placesShown(), QStringList(), 10000);
+
+        // The next one starts what its autostart entries name.
+        const QString text = QString::fromUtf8(TestHome::readFile(autostart));
+        QVERIFY2(text.startsWith(QStringLiteral("[Desktop Entry]\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\nType=Application\n")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Hidden=true")), qPrintable(text));
+        QString exec;
+        for (const QString &line : text.split(u'\n')) {
+            if (line.startsWith(QStringLiteral("Exec=")))
+                exec = line.mid(5);
+        }
+        const QStringList command = QProcess::splitCommand(exec);
+        QCOMPARE(command, QStringList{QFileInfo(QStringLiteral(ZANDRIT_WIDGET_BINARY)).canonicalFilePath()});
+        m_host.setProgram(command.first());
+        m_host.setArguments(command.mid(1));
+        m_host.start();
+        QVERIFY(m_host.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(hostOnTheBus(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(placesShown(), expected, 10000);
     }
 
     // The host program alone, with the test writing the feed and asking for reloads: the

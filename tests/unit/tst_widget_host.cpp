@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
@@ -387,6 +388,41 @@ private Q_SLOTS:
             QCOMPARE(Placements().load().first().position, placeFor(size));
         }
         QCOMPARE(window->pos(), start);
+    }
+
+    // While a widget is placed the host starts at login from an autostart entry of its own,
+    // beside Zandrit's, which stays untouched; the entry goes with the last widget.
+    void autostartWhileWidgetsArePlaced()
+    {
+        TestHome home;
+        WidgetContainer::writeFeed(groupedFeed());
+        const QString entry =
+            home.configHome() + QStringLiteral("/autostart/de.zandrit.Zandrit.Widget.desktop");
+        const QString zandrits = home.configHome() + QStringLiteral("/autostart/de.zandrit.Zandrit.desktop");
+        WidgetHost host;
+        QVERIFY(!QFileInfo::exists(entry));
+        host.start();
+        QVERIFY(QFileInfo::exists(entry));
+        const QByteArray text = TestHome::readFile(entry);
+        QVERIFY2(text.contains("Name=Zandrit-Widget\n"), text.constData());
+        QVERIFY2(text.contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"),
+                 text.constData());
+        QVERIFY(!QFileInfo::exists(zandrits));
+
+        const QString second = host.addWidget(WidgetFamily::Small, QPoint(0, 0));
+        host.removeWidget(host.widgets().first().id);
+        QVERIFY(QFileInfo::exists(entry));
+        QSignalSpy gone(&host, &WidgetHost::allRemoved);
+        host.removeWidget(second);
+        QCOMPARE(gone.size(), 1);
+        QVERIFY(!QFileInfo::exists(entry));
+
+        // Removed by hand while widgets are placed, the next change writes it again.
+        WidgetHost again;
+        again.start();
+        QVERIFY(QFile::remove(entry));
+        again.moveWidget(again.widgets().first().id, QPoint(30, 30));
+        QVERIFY(QFileInfo::exists(entry));
     }
 
     // A name drawn shortened shows whole as the tooltip of its tile.

@@ -34,13 +34,15 @@ QString execArgument(const QString &program)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// The XDG autostart entry of the application ($XDG_CONFIG_HOME/autostart/<app id>.desktop):
-// it starts at login while the entry exists and is not marked Hidden.
+// An XDG autostart entry ($XDG_CONFIG_HOME/autostart/<entry id>.desktop): the program starts at
+// login while the entry exists and is not marked Hidden.
 class AutostartLoginItem final : public LoginItem
 {
 public:
-    explicit AutostartLoginItem(const QString &programPath)
+    AutostartLoginItem(const QString &programPath, const QString &entryId, const QString &name)
         : m_programPath(programPath)
+        , m_entryId(entryId)
+        , m_name(name)
     {
     }
 
@@ -82,10 +84,9 @@ private:
                + QStringLiteral("/autostart");
     }
 
-    static QString entryPath()
+    QString entryPath() const
     {
-        return autostartFolder() + QLatin1Char('/') + QLatin1String(BuildSettings::appId)
-               + QStringLiteral(".desktop");
+        return autostartFolder() + QLatin1Char('/') + m_entryId + QStringLiteral(".desktop");
     }
 
     QByteArray entryText() const
@@ -94,7 +95,8 @@ private:
         const char *group = G_KEY_FILE_DESKTOP_GROUP;
         g_key_file_set_string(file, group, G_KEY_FILE_DESKTOP_KEY_TYPE,
                               G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
-        g_key_file_set_string(file, group, G_KEY_FILE_DESKTOP_KEY_NAME, "Zandrit");
+        g_key_file_set_string(file, group, G_KEY_FILE_DESKTOP_KEY_NAME,
+                              m_name.toUtf8().constData());
         g_key_file_set_string(file, group, G_KEY_FILE_DESKTOP_KEY_EXEC,
                               execArgument(m_programPath).toUtf8().constData());
         gsize length = 0;
@@ -106,6 +108,8 @@ private:
     }
 
     QString m_programPath;
+    QString m_entryId;
+    QString m_name;
 };
 
 } // namespace
@@ -117,5 +121,14 @@ std::unique_ptr<LoginItem> LoginItem::createDefault()
 
 std::unique_ptr<LoginItem> LoginItem::createForProgram(const QString &programPath)
 {
-    return std::make_unique<AutostartLoginItem>(programPath);
+    return std::make_unique<AutostartLoginItem>(
+        programPath, QString::fromLatin1(BuildSettings::appId), QStringLiteral("Zandrit"));
+}
+
+std::unique_ptr<LoginItem> LoginItem::createForWidgetHost(const QString &programPath)
+{
+    // Named like the host's desktop entry in the applications folder.
+    return std::make_unique<AutostartLoginItem>(
+        programPath, QString::fromLatin1(BuildSettings::appId) + QStringLiteral(".Widget"),
+        QStringLiteral("Zandrit-Widget"));
 }
