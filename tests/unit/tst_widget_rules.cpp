@@ -286,6 +286,53 @@ private Q_SLOTS:
         QCOMPARE(more.accessibilityLabel(), QStringLiteral("Alle anzeigen, 12 weitere"));
     }
 
+    void moreSymbol_data()
+    {
+        QTest::addColumn<qreal>("points"); // the desktop's font size
+        QTest::addColumn<qreal>("ratio");
+        for (const qreal points : {9.0, 11.0})
+            for (const qreal ratio : {1.0, 2.0})
+                QTest::addRow("%.0f pt, scale %.0f", points, ratio) << points << ratio;
+    }
+
+    // The more chip's symbol, at the size it has in the chip, shows three dots apart from each
+    // other and nothing else, so that it reads as "more", not as a sign in a ring.
+    void moreSymbol()
+    {
+        QFETCH(qreal, points);
+        QFETCH(qreal, ratio);
+        QFont font;
+        font.setPointSizeF(points);
+        const WidgetStyle style(WidgetFixtures::lightPalette(), font);
+        const qreal edge = style.symbolSize(TextStyle::Caption2);
+        const QImage image = style.symbol(QStringLiteral("ellipsis.circle"), Qt::black, edge, ratio);
+        QVERIFY(!image.isNull());
+        QVERIFY(image.scaled(image.size() * 8, Qt::KeepAspectRatio, Qt::FastTransformation)
+                    .save(WidgetFixtures::artifact(
+                        QStringLiteral("widget-more-symbol-%1pt-x%2.png").arg(points).arg(ratio))));
+        const auto inked = [&](int x, int y) { return qAlpha(image.pixel(x, y)) >= 128; };
+        // The inked rows: one band around the middle, no taller than half the symbol.
+        QList<int> rows;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (inked(x, y)) {
+                    rows << y;
+                    break;
+                }
+            }
+        }
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.last() - rows.first() + 1, rows.size());
+        QVERIFY2(rows.size() * 2 <= image.height(),
+                 qPrintable(QStringLiteral("%1 of %2 rows inked").arg(rows.size()).arg(image.height())));
+        // Across the band's middle row: three runs of ink with gaps between them.
+        const int middle = rows.at(rows.size() / 2);
+        int runs = 0;
+        for (int x = 0; x < image.width(); ++x)
+            runs += inked(x, middle) && (x == 0 || !inked(x - 1, middle));
+        QCOMPARE(runs, 3);
+    }
+
     void headers()
     {
         const WidgetGroup group{"G", "Projekte", "folder"};

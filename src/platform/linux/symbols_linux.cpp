@@ -50,7 +50,9 @@ const QHash<QString, QString> &aliases()
         {QStringLiteral("internaldrive"), QStringLiteral("drive-harddisk-symbolic")},
         {QStringLiteral("network"), QStringLiteral("network-wired-symbolic")},
         {QStringLiteral("arrow.triangle.branch"), QStringLiteral(":arrow.triangle.branch")},
-        {QStringLiteral("ellipsis.circle"), QStringLiteral(":ellipsis.circle")},
+        // Three dots, which read as "more" even at the size of a chip's symbol (a ring around
+        // them blurs into a minus sign there).
+        {QStringLiteral("ellipsis.circle"), QStringLiteral("view-more-horizontal-symbolic")},
         {QStringLiteral("chevron.right"), QStringLiteral("go-next-symbolic")},
         {QStringLiteral("chevron.down"), QStringLiteral("go-down-symbolic")},
         {QStringLiteral("square.grid.2x2"), QStringLiteral("view-grid-symbolic")},
@@ -65,10 +67,11 @@ QString ownImagePath(const QString &target)
     return QStringLiteral(":/symbols/") + target.mid(1) + QStringLiteral(".svg");
 }
 
-// A theme icon name is a file name within the theme's folders: never empty, never a path.
+// A theme icon name is a file name within the theme's folders: never empty, never a path, and
+// short enough for a file name (so an absurdly long name is never looked up in every folder).
 bool isThemeName(const QString &name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/'));
+    return !name.isEmpty() && name.size() <= 255 && !name.contains(QLatin1Char('/'));
 }
 
 class ThemeSymbols final : public Symbols
