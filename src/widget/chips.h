@@ -58,7 +58,9 @@ struct FilterBar
 
     // The height of the bar.
     static qreal height(const WidgetStyle &style);
-    // Draws the chips from the left of `rect` and the more chip at its right; names are
-    // shortened when the chips do not fit.
+    // Draws the chips from the left of `rect` and the more chip at its right, nothing outside
+    // `rect` and no chip over another. The active chip is always drawn, with its name (the
+    // names it shares the room with give way first); the other chips follow in their order while
+    // they fit, the rest is left out. Names are shortened when the chips do not fit.
     void draw(WidgetScene &scene, const QRectF &rect) const;
 };

@@ -1,5 +1,6 @@
 #include "widget/headers.h"
 
+#include "widget/textfit.h"
 #include "widget/widgetscene.h"
 #include "widget/widgettext.h"
 
@@ -20,9 +21,19 @@ bool GroupHeader::draw(WidgetScene &scene, const QRectF &rect) const
                           group.symbol, style.primary()});
     const qreal width = std::max<qreal>(0, rect.width() - edge - labelSpacing);
     const QString name = scene.elided(group.name, TextStyle::Caption, true, width);
-    scene.add(SceneText{QRectF(rect.left() + edge + labelSpacing, rect.top(), width, rect.height()),
-                        name, TextStyle::Caption, true, style.primary()});
+    scene.addText(QRectF(rect.left() + edge + labelSpacing, rect.top(), width, rect.height()),
+                  name, group.name, TextStyle::Caption, true, style.primary());
     return name != group.name;
+}
+
+qreal CollapsibleHeader::height(const WidgetStyle &style)
+{
+    constexpr qreal least = 16;
+    const qreal text = std::max(style.metrics(TextStyle::Caption, true).height(),
+                                style.lineHeight(TextStyle::Caption2));
+    const qreal symbols =
+        std::max(style.symbolSize(TextStyle::Caption), style.symbolSize(TextStyle::Caption2));
+    return std::max(least, std::ceil(std::max(text, symbols)));
 }
 
 QString CollapsibleHeader::countText() const
@@ -37,7 +48,8 @@ QString CollapsibleHeader::chevron() const
 
 QString CollapsibleHeader::accessibilityLabel() const
 {
-    return (isCollapsed() ? tr("%1 ausklappen") : tr("%1 einklappen")).arg(group.name);
+    return (isCollapsed() ? tr("%1 ausklappen") : tr("%1 einklappen"))
+        .arg(TextFit::bounded(group.name));
 }
 
 void CollapsibleHeader::draw(WidgetScene &scene, const QRectF &rect) const
@@ -60,6 +72,7 @@ void CollapsibleHeader::draw(WidgetScene &scene, const QRectF &rect) const
         scene,
         QRectF(rect.left(), rect.top(), std::max<qreal>(0, right - rect.left()), rect.height()));
     scene.addHotspot({WidgetHotspot::Role::Header, group.id, rect,
-                      ToggleGroupCollapseIntent{group.id}, shortened ? group.name : QString(),
+                      ToggleGroupCollapseIntent{group.id},
+                      shortened ? TextFit::bounded(group.name) : QString(),
                       accessibilityLabel()});
 }

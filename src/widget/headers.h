@@ -7,6 +7,7 @@
 #include <optional>
 
 class WidgetScene;
+class WidgetStyle;
 
 // A group's symbol and name, semibold in the caption style.
 struct GroupHeader
@@ -22,7 +23,9 @@ struct GroupHeader
 // the number of hidden entries, and a chevron pointing right (collapsed) or down.
 struct CollapsibleHeader
 {
-    static constexpr qreal height = 16;
+    // The height of the header: 16 points, or more when the desktop's font needs it for the
+    // name, the count and the symbols.
+    static qreal height(const WidgetStyle &style);
 
     WidgetGroup group;
     std::optional<int> collapsedCount; // present: collapsed, with the entries the card hides

@@ -12,6 +12,7 @@
 #include <optional>
 
 class WidgetScene;
+class WidgetStyle;
 
 // What a sectioned layout shows: its cards and how many entries get no place.
 struct SectionedPlan
@@ -43,8 +44,13 @@ struct SectionedLayout
     // The more chip of a plan that leaves entries out.
     std::optional<MoreInfo> more(const SectionedPlan &plan) const;
 
+    // `plan` within `room` points of height for the cards of each column, at the text sizes of
+    // `style`: the lines of tiles that do not fit are left out, with every card after them in
+    // their column, and counted as hidden.
+    SectionedPlan fitted(const SectionedPlan &plan, qreal room, const WidgetStyle &style) const;
+
     // Draws the layout into `content` (the widget less its margins).
     void draw(WidgetScene &scene, const QRectF &content, const QDateTime &now) const;
     // The height of one card.
-    static qreal cardHeight(const SectionPlan &plan, WidgetFamily family);
+    static qreal cardHeight(const SectionPlan &plan, WidgetFamily family, const WidgetStyle &style);
 };

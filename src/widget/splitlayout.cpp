@@ -17,16 +17,23 @@ constexpr qreal defaultColumnSpacing = 8;
 // Lays text rows out in `columns` flexible columns from the top of `rect`; returns the height.
 qreal drawRows(WidgetScene &scene, const QList<Tile> &rows, int columns, const QRectF &rect)
 {
+    const qreal height = RowTile::height(scene.style());
     const qreal width = (rect.width() - (columns - 1) * rowColumns) / columns;
     for (int i = 0; i < rows.size(); ++i) {
         const int line = i / columns;
         const int column = i % columns;
         RowTile{rows[i]}.draw(scene, QRectF(rect.left() + column * (width + rowColumns),
-                                            rect.top() + line * (RowTile::height + rowSpacing),
-                                            width, RowTile::height));
+                                            rect.top() + line * (height + rowSpacing), width,
+                                            height));
     }
     const qsizetype lines = (rows.size() + columns - 1) / columns;
-    return lines > 0 ? lines * RowTile::height + (lines - 1) * rowSpacing : 0;
+    return lines > 0 ? lines * height + (lines - 1) * rowSpacing : 0;
+}
+
+// How many lines of `height`, `gap` apart, fit into `room`.
+qsizetype linesIn(qreal room, qreal height, qreal gap)
+{
+    return room < height ? 0 : qsizetype(std::floor((room + gap) / (height + gap)));
 }
 
 } // namespace
@@ -100,10 +107,41 @@ std::optional<MoreInfo> SplitLayout::more(const SplitPlan &plan) const
     return MoreInfo{plan.hidden, WidgetShared::allURL(moreTarget)};
 }
 
+SplitPlan SplitLayout::fitted(const SplitPlan &plan, qreal room, qreal rowHeight) const
+{
+    SplitPlan fit = plan;
+    const int rowsPerLine = family == WidgetFamily::ExtraLarge ? 2 : 1;
+    fit.rows = plan.rows.first(
+        std::min(plan.rows.size(), linesIn(room, rowHeight, rowSpacing) * rowsPerLine));
+    const qsizetype columns =
+        fit.rows.isEmpty() ? std::max(1, plan.layout.appColumns)
+        : plan.layout.appColumns < 1
+            ? 1
+            : std::min<qsizetype>(plan.apps.size(), plan.layout.appColumns);
+    fit.apps = plan.apps.first(std::min(
+        plan.apps.size(), linesIn(room, AppIcon::size, gridSpacing) * std::max<qsizetype>(1, columns)));
+    fit.hidden = int(plan.hidden + (plan.apps.size() - fit.apps.size())
+                     + (plan.rows.size() - fit.rows.size()));
+    return fit;
+}
+
 void SplitLayout::draw(WidgetScene &scene, const QRectF &content, const QDateTime &now) const
 {
     const WidgetStyle &style = scene.style();
-    const SplitPlan planned = plan();
+
+    // The plan's tiles at the desktop's text sizes: lines that would reach the status bar or
+    // the more chip's row are left out and counted for the more chip.
+    const qreal top = content.top() + (chips.isEmpty() ? 0 : FilterBar::height(style) + spacing);
+    qreal bottom = content.bottom();
+    if (footer)
+        bottom -= SystemBar{*footer}.height(style) + spacing;
+    const qreal moreRow = spacing + FilterBar::height(style);
+    const SplitPlan first = plan();
+    const bool moreRowFirst = chips.isEmpty() && first.hidden > 0;
+    const qreal rowHeight = RowTile::height(style);
+    SplitPlan planned = fitted(first, bottom - top - (moreRowFirst ? moreRow : 0), rowHeight);
+    if (chips.isEmpty() && !moreRowFirst && planned.hidden > 0)
+        planned = fitted(first, bottom - top - moreRow, rowHeight);
     const std::optional<MoreInfo> moreInfo = more(planned);
     qreal y = content.top();
 

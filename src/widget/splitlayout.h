@@ -55,6 +55,9 @@ struct SplitLayout
     SplitPlan plan() const;
     // The more chip of a plan that leaves entries out.
     std::optional<MoreInfo> more(const SplitPlan &plan) const;
+    // `plan` within `room` points of height for the tiles, with text rows `rowHeight` high:
+    // the lines of icons and of rows that do not fit are left out and counted as hidden.
+    SplitPlan fitted(const SplitPlan &plan, qreal room, qreal rowHeight) const;
 
     // Draws the layout into `content` (the widget less its margins).
     void draw(WidgetScene &scene, const QRectF &content, const QDateTime &now) const;

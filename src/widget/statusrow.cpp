@@ -2,6 +2,7 @@
 
 #include "shared/widgetshared.h"
 #include "widget/rowfit.h"
+#include "widget/textfit.h"
 #include "widget/widgetscene.h"
 #include "widget/widgettext.h"
 
@@ -105,7 +106,7 @@ QList<StatusItem> StatusRow::items(const QDateTime &now) const
         items.append(entry(target, host.name, host.ok, WidgetShared::openURL(target),
                            (host.ok ? tr("%1, erreichbar, im Browser öffnen")
                                     : tr("%1, nicht erreichbar, im Browser öffnen"))
-                               .arg(host.name)));
+                               .arg(TextFit::bounded(host.name))));
     }
     return items;
 }
@@ -130,24 +131,23 @@ void StatusRow::draw(WidgetScene &scene, const QRectF &rect, const QDateTime &no
     const QFontMetricsF metrics(style.font(TextStyle::Caption2, false, scale));
     QList<RowFit::Part> parts;
     for (const StatusItem &item : all)
-        parts.append(RowFit::Part{metrics.horizontalAdvance(item.text)});
+        parts.append(RowFit::Part{TextFit::width(metrics, item.text)});
     const QList<qreal> widths = RowFit::widths(parts, room);
 
     qreal x = rect.left();
     for (int i = 0; i < all.size(); ++i) {
         const StatusItem &item = all[i];
-        const QString shown = parts[i].natural <= widths[i]
-                                  ? item.text
-                                  : metrics.elidedText(item.text, Qt::ElideRight, widths[i]);
+        const QString shown = TextFit::elided(metrics, item.text, widths[i]);
         const QRectF dot(x, rect.center().y() - dotEdge / 2, dotEdge, dotEdge);
         scene.add(SceneImage{dot, StatusDot::image(item.dot)});
         const QRectF text(dot.right() + dotGap, rect.top(), widths[i], rect.height());
-        scene.add(SceneText{text, shown, TextStyle::Caption2, false, style.secondary(),
-                            Qt::AlignLeft | Qt::AlignVCenter, scale});
+        scene.addText(text, shown, item.text, TextStyle::Caption2, false, style.secondary(),
+                      Qt::AlignLeft | Qt::AlignVCenter, scale);
         if (item.url) {
             scene.addHotspot({WidgetHotspot::Role::Status, item.id,
                               QRectF(x, rect.top(), text.right() - x, rect.height()), *item.url,
-                              shown == item.text ? QString() : item.text, item.accessibilityLabel});
+                              shown == item.text ? QString() : TextFit::bounded(item.text),
+                              item.accessibilityLabel});
         } else {
             scene.addLabel(QRectF(x, rect.top(), text.right() - x, rect.height()),
                            item.accessibilityLabel);

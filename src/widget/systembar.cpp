@@ -3,6 +3,7 @@
 #include "shared/widgetshared.h"
 #include "widget/rowfit.h"
 #include "widget/statusrow.h"
+#include "widget/textfit.h"
 #include "widget/widgetscene.h"
 #include "widget/widgettext.h"
 
@@ -80,10 +81,10 @@ void SystemBar::draw(WidgetScene &scene, const QRectF &rect, const QDateTime &no
             scene.add(SceneSymbol{QRectF(x, y + (lineHeight - symbol) / 2, symbol, symbol),
                                   item.symbol, style.secondary()});
             const QRectF text(x + symbol + labelSpacing, y, widths[i], lineHeight);
-            scene.add(SceneText{text, shown, TextStyle::Caption2, false, style.secondary()});
+            scene.addText(text, shown, item.title, TextStyle::Caption2, false, style.secondary());
             scene.addHotspot({WidgetHotspot::Role::Status, item.target,
                               QRectF(x, y, text.right() - x, lineHeight), item.url,
-                              shown == item.title ? QString() : item.title,
+                              shown == item.title ? QString() : TextFit::bounded(item.title),
                               item.accessibilityLabel});
             x = text.right() + itemSpacing;
         }

@@ -3,6 +3,7 @@
 #include "shared/widgetshared.h"
 #include "widget/rowfit.h"
 #include "widget/statusdot.h"
+#include "widget/textfit.h"
 #include "widget/widgetscene.h"
 #include "widget/widgettext.h"
 
@@ -42,7 +43,8 @@ void IconImage::draw(WidgetScene &scene, const QPointF &at) const
 
 QString AppIcon::accessibilityLabel() const
 {
-    return tile.isRunning ? WidgetText::tr("%1, läuft").arg(tile.name) : tile.name;
+    const QString name = TextFit::bounded(tile.name);
+    return tile.isRunning ? WidgetText::tr("%1, läuft").arg(name) : name;
 }
 
 void AppIcon::draw(WidgetScene &scene, const QPointF &at) const
@@ -53,16 +55,26 @@ void AppIcon::draw(WidgetScene &scene, const QPointF &at) const
                       WidgetShared::runURL(tile.id), label, label});
 }
 
+qreal RowTile::height(const WidgetStyle &style)
+{
+    constexpr qreal least = 35;
+    constexpr qreal padY = 5;
+    const qreal column =
+        style.metrics(TextStyle::Caption, true).height() + 1 + secondLineHeight(style);
+    // The 26-point icon is centred in the 35 points; it is the text that needs the padding.
+    return std::max(least, std::ceil(padY + column + padY));
+}
+
 QString RowTile::accessibilityLabel() const
 {
-    QStringList said{tile.name};
+    QStringList said{TextFit::bounded(tile.name)};
     if (!tile.branch.isEmpty()) {
-        said << tile.branch;
+        said << TextFit::bounded(tile.branch);
         if (!tile.gitSummary.isEmpty())
-            said << WidgetText::tr("Git-Stand %1").arg(tile.gitSummary);
+            said << WidgetText::tr("Git-Stand %1").arg(TextFit::bounded(tile.gitSummary));
     }
     if (!tile.subtitle.isEmpty())
-        said << tile.subtitle;
+        said << TextFit::bounded(tile.subtitle);
     return said.join(QStringLiteral(", "));
 }
 
@@ -117,12 +129,13 @@ void RowTile::draw(WidgetScene &scene, const QRectF &rect) const
     QStringList shortened;
     const QString name = scene.elided(tile.name, TextStyle::Caption, true, width);
     if (name != tile.name)
-        shortened << tile.name;
-    scene.add(SceneText{QRectF(left, top, width, nameHeight), name, TextStyle::Caption, true,
-                        style.primary()});
+        shortened << TextFit::bounded(tile.name);
+    scene.addText(QRectF(left, top, width, nameHeight), name, tile.name, TextStyle::Caption, true,
+                  style.primary());
 
     if (!pieces.isEmpty()) {
         const qreal symbol = style.symbolSize(TextStyle::Caption2);
+        QList<Piece> shownPieces = pieces;
         QList<qreal> natural;
         QStringList texts;
         for (const Piece piece : pieces) {
@@ -138,29 +151,51 @@ void RowTile::draw(WidgetScene &scene, const QRectF &rect) const
             natural << (piece == Piece::BranchSymbol ? symbol
                                                      : scene.textWidth(text, TextStyle::Caption2));
         }
-        const QList<qreal> widths =
-            pieceWidths(pieces, natural, width - lineSpacing * (pieces.size() - 1));
+        const auto shownText = [&](qsizetype i, qreal room) {
+            const Qt::TextElideMode mode =
+                shownPieces[i] == Piece::Subtitle ? Qt::ElideLeft : Qt::ElideRight;
+            return scene.elided(texts[i], TextStyle::Caption2, false, room, mode);
+        };
+        const auto share = [&] {
+            return pieceWidths(shownPieces, natural, width - lineSpacing * (shownPieces.size() - 1));
+        };
+        QList<qreal> widths = share();
+        bool cut = false;
+        // A subtitle that gets no room for any of its characters takes its separator with it,
+        // and its room goes to the branch and the summary.
+        const auto nothingOf = [&](const QString &shown) {
+            return shown.isEmpty() || (shown == QStringLiteral("…") && shown != tile.subtitle);
+        };
+        if (shownPieces.last() == Piece::Subtitle
+            && nothingOf(shownText(shownPieces.size() - 1, widths.last()))) {
+            cut = true;
+            const qsizetype drop = shownPieces.size() >= 2
+                                           && shownPieces[shownPieces.size() - 2] == Piece::Separator
+                                       ? 2
+                                       : 1;
+            shownPieces.resize(shownPieces.size() - drop);
+            natural.resize(natural.size() - drop);
+            widths = share();
+        }
         const qreal y = top + nameHeight + 1;
         qreal x = left;
-        bool cut = false;
-        for (int i = 0; i < pieces.size(); ++i) {
-            if (pieces[i] == Piece::BranchSymbol) {
+        for (int i = 0; i < shownPieces.size(); ++i) {
+            if (shownPieces[i] == Piece::BranchSymbol) {
                 scene.add(SceneSymbol{QRectF(x, y + (lineHeight - symbol) / 2, symbol, symbol),
                                       branchSymbol, style.secondary()});
             } else {
-                const Qt::TextElideMode mode =
-                    pieces[i] == Piece::Subtitle ? Qt::ElideLeft : Qt::ElideRight;
-                const QString shown =
-                    scene.elided(texts[i], TextStyle::Caption2, false, widths[i], mode);
+                const QString shown = shownText(i, widths[i]);
                 cut = cut || shown != texts[i];
                 if (!shown.isEmpty())
-                    scene.add(SceneText{QRectF(x, y, widths[i], lineHeight), shown,
-                                        TextStyle::Caption2, false, style.secondary()});
+                    scene.addText(QRectF(x, y, widths[i], lineHeight), shown, texts[i],
+                                  TextStyle::Caption2, false, style.secondary());
             }
             x += widths[i] + lineSpacing;
         }
         if (cut) {
             texts.removeAll(QString());
+            for (QString &text : texts)
+                text = TextFit::bounded(text);
             shortened << texts.join(QLatin1Char(' '));
         }
     }
@@ -182,8 +217,8 @@ void SmallTile::draw(WidgetScene &scene, const QRectF &rect) const
     y += iconSize + spacing;
 
     const QString name = scene.elided(tile.name, TextStyle::Caption, false, rect.width());
-    scene.add(SceneText{QRectF(rect.left(), y, rect.width(), nameHeight), name, TextStyle::Caption,
-                        false, style.primary(), Qt::AlignCenter});
+    scene.addText(QRectF(rect.left(), y, rect.width(), nameHeight), name, tile.name,
+                  TextStyle::Caption, false, style.primary(), Qt::AlignCenter);
     y += nameHeight;
     if (!hasBranch)
         return;
@@ -195,6 +230,6 @@ void SmallTile::draw(WidgetScene &scene, const QRectF &rect) const
     const qreal left = rect.center().x() - (symbol + 4 + textWidth) / 2;
     scene.add(SceneSymbol{QRectF(left, y + (branchHeight - symbol) / 2, symbol, symbol),
                           branchSymbol, style.secondary()});
-    scene.add(SceneText{QRectF(left + symbol + 4, y, textWidth + 1, branchHeight), branch,
-                        TextStyle::Caption2, false, style.secondary()});
+    scene.addText(QRectF(left + symbol + 4, y, textWidth + 1, branchHeight), branch, tile.branch,
+                  TextStyle::Caption2, false, style.secondary());
 }

@@ -47,8 +47,11 @@ struct AppIcon
 // subtitle, on a rounded quaternary fill. Runs the entry when clicked.
 struct RowTile
 {
-    static constexpr qreal height = 35;
     static constexpr qreal iconSize = 26;
+
+    // The height of every row tile: 35 points, or more when the desktop's font needs it for the
+    // name, the second line and the padding of 5 above and below them.
+    static qreal height(const WidgetStyle &style);
 
     // The pieces of the second line.
     enum class Piece { BranchSymbol, Branch, Summary, Separator, Subtitle };

@@ -1,5 +1,7 @@
 #include "widget/widgetscene.h"
 
+#include "widget/textfit.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -21,19 +23,22 @@ WidgetScene::WidgetScene(const WidgetStyle &style, const QSizeF &size)
 
 qreal WidgetScene::textWidth(const QString &text, TextStyle style, bool semibold) const
 {
-    return m_style.metrics(style, semibold).horizontalAdvance(text);
+    return TextFit::width(m_style.metrics(style, semibold), text);
 }
 
 QString WidgetScene::elided(const QString &text, TextStyle style, bool semibold, qreal width,
                             Qt::TextElideMode mode) const
 {
-    const QFontMetricsF &metrics = m_style.metrics(style, semibold);
-    if (metrics.horizontalAdvance(text) <= width)
-        return text;
-    const QString shortened = metrics.elidedText(text, mode, width);
-    return shortened == QStringLiteral("…") && metrics.horizontalAdvance(shortened) > width
-               ? QString()
-               : shortened;
+    return TextFit::elided(m_style.metrics(style, semibold), text, width, mode);
+}
+
+void WidgetScene::addText(const QRectF &rect, const QString &shown, const QString &text,
+                          TextStyle style, bool semibold, const QColor &colour,
+                          Qt::Alignment alignment, qreal scale)
+{
+    SceneText line{rect, shown, style, semibold, colour, alignment, scale};
+    line.rightToLeft = TextFit::isRightToLeft(text);
+    add(std::move(line));
 }
 
 const WidgetHotspot *WidgetScene::hotspotAt(const QPointF &point) const
@@ -73,7 +78,10 @@ void WidgetScene::paint(QPainter &painter) const
                 [&](const SceneText &text) {
                     painter.setFont(m_style.font(text.style, text.semibold, text.scale));
                     painter.setPen(text.colour);
-                    int flags = int(text.alignment);
+                    // The direction is the text's own, not the device's; left stays left.
+                    painter.setLayoutDirection(text.rightToLeft ? Qt::RightToLeft
+                                                                : Qt::LeftToRight);
+                    int flags = int(text.alignment) | Qt::AlignAbsolute;
                     flags |= text.wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
                     painter.drawText(text.rect, flags, text.text);
                 },

@@ -47,6 +47,9 @@ struct SceneText
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     qreal scale = 1.0; // below 1 for a text that shrank to fit
     bool wrap = false;
+    // The text reads from right to left (an ellipsis then stands on its left when its end is
+    // cut); the alignment stays as given.
+    bool rightToLeft = false;
 };
 
 // A symbol of the desktop's catalogue in one colour.
@@ -104,12 +107,18 @@ public:
         m_labels.append(SceneLabel{rect, text, m_hotspots.size()});
     }
 
-    // The width `text` takes in `style` on one line.
+    // The width `text` takes in `style` on one line; of a text longer than any line shows, the
+    // width of what a line could show.
     qreal textWidth(const QString &text, TextStyle style, bool semibold = false) const;
     // `text` shortened with an ellipsis at `mode` to `width`; empty when not even the ellipsis
-    // fits.
+    // fits. Only what a line could show of the text is laid out.
     QString elided(const QString &text, TextStyle style, bool semibold, qreal width,
                    Qt::TextElideMode mode = Qt::ElideRight) const;
+    // Adds `shown` (what is drawn of `text`) as one line in `rect`, reading in the direction of
+    // `text`.
+    void addText(const QRectF &rect, const QString &shown, const QString &text, TextStyle style,
+                 bool semibold, const QColor &colour,
+                 Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, qreal scale = 1.0);
 
     const QList<ScenePrimitive> &primitives() const { return m_primitives; }
     const QList<WidgetHotspot> &hotspots() const { return m_hotspots; }

@@ -3,7 +3,7 @@
 #include "platform/symbols.h"
 
 #include <QGuiApplication>
-#include <QHash>
+#include <QCache>
 #include <QPainter>
 
 namespace {
@@ -107,13 +107,30 @@ bool WidgetStyle::isDark() const
     return m_palette.color(QPalette::Window).lightnessF() < 0.5;
 }
 
+namespace {
+
+// Drawn symbols by name, colour, size and pixel ratio. Bounded: the group symbols come from the
+// feed, so a feed full of distinct names must not grow it without end; the least recently used
+// drawings go first.
+QCache<QString, QImage> &symbolCache()
+{
+    static QCache<QString, QImage> cache(WidgetStyle::symbolCacheLimit);
+    return cache;
+}
+
+// Symbol names are short; a name longer than a file name can be names no symbol.
+constexpr qsizetype longestSymbolName = 255;
+
+} // namespace
+
 QImage WidgetStyle::symbol(const QString &name, const QColor &colour, qreal size, qreal ratio) const
 {
-    static QHash<QString, QImage> cache;
+    if (name.isEmpty() || name.size() > longestSymbolName)
+        return {};
+    QCache<QString, QImage> &cache = symbolCache();
     const QString key = name + QLatin1Char('|') + colour.name(QColor::HexArgb) + QLatin1Char('|')
                         + QString::number(size) + QLatin1Char('|') + QString::number(ratio);
-    const auto found = cache.constFind(key);
-    if (found != cache.cend())
+    if (const QImage *found = cache.object(key))
         return *found;
     QImage image;
     const QIcon icon = Symbols::shared().icon(name);
@@ -130,6 +147,11 @@ QImage WidgetStyle::symbol(const QString &name, const QColor &colour, qreal size
         painter.end();
         image.setDevicePixelRatio(ratio);
     }
-    cache.insert(key, image);
+    cache.insert(key, new QImage(image));
     return image;
+}
+
+qsizetype WidgetStyle::cachedSymbols()
+{
+    return symbolCache().count();
 }

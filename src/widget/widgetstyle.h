@@ -42,9 +42,13 @@ public:
     bool isDark() const;
 
     // The symbol `name` of the desktop's catalogue, drawn in `colour` at `size` points for a
-    // device pixel ratio; a null image when the catalogue has no such symbol. Kept for the
-    // life of the process.
+    // device pixel ratio; a null image when the catalogue has no such symbol. The process keeps
+    // the last `symbolCacheLimit` drawings.
     QImage symbol(const QString &name, const QColor &colour, qreal size, qreal ratio) const;
+
+    // How many drawn symbols the process keeps at most, and how many it keeps now.
+    static constexpr int symbolCacheLimit = 512;
+    static qsizetype cachedSymbols();
 
 private:
     static constexpr int styleCount = 7;

@@ -28,7 +28,7 @@ WidgetSurface::WidgetSurface(QWidget *parent)
 
 void WidgetSurface::setEntry(const ZandritEntry &entry, WidgetFamily family)
 {
-    m_entry = entry;
+    m_entry = ZandritWidgetView::drawable(entry);
     m_family = family;
     m_pressed.reset();
     relayout();

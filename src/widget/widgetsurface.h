@@ -18,6 +18,7 @@ public:
 
     // Shows `entry` laid out for `family`, at the family's size.
     void setEntry(const ZandritEntry &entry, WidgetFamily family);
+    // What the surface keeps of the entry: what a drawing can use of it.
     const ZandritEntry &entry() const { return m_entry; }
     WidgetFamily family() const { return m_family; }
 

@@ -3,7 +3,9 @@
 #include "shared/widgetshared.h"
 #include "widget/chips.h"
 #include "widget/sectionedlayout.h"
+#include "widget/sectionplanner.h"
 #include "widget/splitlayout.h"
+#include "widget/textfit.h"
 #include "widget/tiles.h"
 #include "widget/widgettext.h"
 
@@ -21,6 +23,51 @@ ZandritWidgetView::Content ZandritWidgetView::content() const
 QString ZandritWidgetView::emptyText()
 {
     return WidgetText::tr("Keine Einträge.\nZandrit öffnen und anlegen.");
+}
+
+ZandritEntry ZandritWidgetView::drawable(const ZandritEntry &entry)
+{
+    // More chips than any bar shows: chips are at least 16 points plus their symbol wide.
+    constexpr qsizetype mostChips = 64;
+    ZandritEntry kept = entry;
+    QSet<QString> named;
+    for (Tile &tile : kept.tiles) {
+        named.insert(tile.groupID);
+        tile.name = TextFit::compacted(tile.name);
+        tile.subtitle = TextFit::compacted(tile.subtitle);
+        tile.branch = TextFit::compacted(tile.branch);
+        tile.gitSummary = TextFit::compacted(tile.gitSummary);
+    }
+    kept.groups.clear();
+    kept.collapsed.clear();
+    for (const WidgetGroup &group : entry.groups) {
+        if (!named.contains(group.id))
+            continue;
+        named.remove(group.id); // a later group of the same id draws nothing
+        kept.groups.append(
+            {group.id, TextFit::compacted(group.name), TextFit::compacted(group.symbol)});
+        if (entry.collapsed.contains(group.id))
+            kept.collapsed.insert(group.id);
+    }
+    // The group of the tiles of no group, which can be collapsed too.
+    if (entry.collapsed.contains(SectionPlanner::ungrouped().id))
+        kept.collapsed.insert(SectionPlanner::ungrouped().id);
+    if (entry.chips.size() > mostChips) {
+        kept.chips = entry.chips.first(mostChips);
+        for (qsizetype i = mostChips; i < entry.chips.size(); ++i) {
+            if (entry.chips[i].isActive)
+                kept.chips.append(entry.chips[i]);
+        }
+    }
+    for (FilterChip &chip : kept.chips) {
+        chip.name = TextFit::compacted(chip.name);
+        chip.symbol = TextFit::compacted(chip.symbol);
+    }
+    if (kept.system && kept.system->status) {
+        for (WidgetStatus::Host &host : kept.system->status->hosts)
+            host.name = TextFit::compacted(host.name);
+    }
+    return kept;
 }
 
 WidgetScene ZandritWidgetView::scene(const WidgetStyle &style) const
@@ -55,7 +102,8 @@ WidgetScene ZandritWidgetView::scene(const WidgetStyle &style) const
         SmallTile{tile}.draw(scene, area);
         const bool shortened = scene.textWidth(tile.name, TextStyle::Caption) > area.width();
         scene.addHotspot({WidgetHotspot::Role::Widget, tile.id, scene.rect(),
-                          WidgetShared::runURL(tile.id), shortened ? tile.name : QString(),
+                          WidgetShared::runURL(tile.id),
+                          shortened ? TextFit::bounded(tile.name) : QString(),
                           AppIcon{tile}.accessibilityLabel()});
         break;
     }

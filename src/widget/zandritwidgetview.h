@@ -22,4 +22,10 @@ struct ZandritWidgetView
 
     // "Keine Einträge.\nZandrit öffnen und anlegen."
     static QString emptyText();
+
+    // What of `entry` a drawing of any size can use, for a window to keep between drawings: it
+    // draws exactly as `entry` does. Groups without a tile go (the first group of each id that
+    // a tile names stays), and the collapsed ids with them; of many chips the first that any
+    // bar has room for and the active one stay; texts keep what a line can show of them.
+    static ZandritEntry drawable(const ZandritEntry &entry);
 };

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QPainter>
 #include <QPalette>
 #include <QStringList>
@@ -253,6 +254,89 @@ inline QStringList geometryProblems(const WidgetScene &scene)
                 && a.rect.intersected(b.rect).height() > 0.01)
                 problems << QStringLiteral("%1 overlaps %2").arg(a.target, b.target);
         }
+    }
+    return problems;
+}
+
+// Chips of "Alle" and `groupCount` groups with names of different lengths; the chip at
+// `active` (0: "Alle") is on.
+inline QList<FilterChip> manyChips(int groupCount, int active = 0)
+{
+    static const QStringList names = {"Werkzeuge", "Projekte", "Kunden",  "Privat",
+                                      "Musik",     "Server",   "Grafik",  "Büro",
+                                      "Spiele",    "Lernen",   "Reisen",  "Einkauf",
+                                      "Ein sehr langer Gruppenname mit vielen Wörtern"};
+    static const QStringList symbols = {"hammer", "folder", "briefcase", "house", "music.note",
+                                        "terminal", "paintbrush", "doc.text", "gamecontroller"};
+    QList<FilterChip> list{{QString(), QStringLiteral("Alle"), QStringLiteral("square.grid.2x2"),
+                            active == 0}};
+    for (int i = 1; i <= groupCount; ++i)
+        list.append({groupId(i), names[(i - 1) % names.size()] + QStringLiteral(" %1").arg(i),
+                     symbols[(i - 1) % symbols.size()], active == i});
+    return list;
+}
+
+// Where a primitive of the drawing lies.
+inline QRectF primitiveRect(const ScenePrimitive &primitive)
+{
+    return std::visit([](const auto &each) { return each.rect; }, primitive);
+}
+
+// What is wrong with the filter bar of a drawing: a drawn part outside the widget, a chip that
+// a click at its centre does not reach, chips shown out of their order or with a gap (the
+// inactive chips shown are the first inactive ones), and an active chip that is not shown or
+// does not show its name (whole, or its beginning and an ellipsis).
+inline QStringList chipProblems(const WidgetScene &scene, const QList<FilterChip> &chips)
+{
+    QStringList problems;
+    for (const ScenePrimitive &primitive : scene.primitives()) {
+        if (!scene.rect().contains(primitiveRect(primitive)))
+            problems << QStringLiteral("something drawn outside the widget");
+    }
+    QStringList shown;
+    QHash<QString, QRectF> rects;
+    for (const WidgetHotspot &hotspot : scene.hotspots()) {
+        if (hotspot.role != WidgetHotspot::Role::Chip)
+            continue;
+        shown << hotspot.target;
+        rects.insert(hotspot.target, hotspot.rect);
+        if (scene.hotspotAt(hotspot.rect.center()) != &hotspot)
+            problems << QStringLiteral("chip \"%1\" cannot be clicked").arg(hotspot.target);
+    }
+    QStringList inOrder;
+    QStringList inactiveShown;
+    QStringList firstInactive;
+    for (const FilterChip &chip : chips) {
+        if (shown.contains(chip.id))
+            inOrder << chip.id;
+        if (!chip.isActive && shown.contains(chip.id))
+            inactiveShown << chip.id;
+    }
+    for (const FilterChip &chip : chips) {
+        if (!chip.isActive && firstInactive.size() < inactiveShown.size())
+            firstInactive << chip.id;
+    }
+    if (inOrder != shown || inactiveShown != firstInactive)
+        problems << QStringLiteral("chips shown out of order or with a gap: %1")
+                        .arg(shown.join(QLatin1Char(',')));
+    for (const FilterChip &chip : chips) {
+        if (!chip.isActive)
+            continue;
+        if (!rects.contains(chip.id)) {
+            problems << QStringLiteral("the active chip is not shown");
+            continue;
+        }
+        bool named = false;
+        for (const ScenePrimitive &primitive : scene.primitives()) {
+            const auto *text = std::get_if<SceneText>(&primitive);
+            if (!text || !rects.value(chip.id).contains(text->rect) || text->text.isEmpty())
+                continue;
+            named = named || text->text == chip.name
+                    || (text->text.size() > 1 && text->text.endsWith(QStringLiteral("…"))
+                        && chip.name.startsWith(text->text.chopped(1)));
+        }
+        if (!named)
+            problems << QStringLiteral("the active chip's name is not drawn");
     }
     return problems;
 }
