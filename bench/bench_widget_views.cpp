@@ -14,8 +14,25 @@
 // old accessible parts and makes the new ones (offscreen no accessibility bridge runs, so the
 // announcements go nowhere and their D-Bus signals are not inside). Floor: the layout of the same
 // entry into a scene alone.
+// Then hostile feeds, read from a feed file as the host reads it (in a temporary HOME): entries,
+// a group and a host whose names are 10 MB of text each (one feed per kind of name; the
+// right-to-left name is Hebrew, 5 million characters of 2 bytes), and 100,000 groups without
+// entries beside 1,000 entries (without a group: split layout; in the first group: sectioned).
+// "render" is what the host does for one widget: the provider's entry (reading and decoding the
+// feed included), the layout into a scene and its painting at scale 1; its floor is reading
+// and decoding the same feed file alone plus painting the background, in the same rounds.
+// "host peak" is the peak resident memory (VmHWM) of a fresh process that runs the widget host
+// with four widgets placed (small, medium, large, extra large), each drawn once; its floors are
+// a fresh process that only reads and decodes the same feed, and the same host with a feed of
+// three ordinary entries.
 
+#include "benchtiming.h"
+#include "support/testhome.h"
+#include "support/widgetcontainer.h"
 #include "support/widgetfixtures.h"
+#include "widget/provider.h"
+#include "widget/widgetfeed.h"
+#include "widget/widgethost.h"
 #include "widget/widgetsurface.h"
 #include "widget/widgetwindow.h"
 #include "widget/zandritwidgetview.h"
@@ -23,7 +40,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -132,6 +151,204 @@ void measureRedraw(WidgetFamily family, const ZandritEntry &first, const Zandrit
                 median(withRead), qlonglong(parts), median(floor));
 }
 
+// ---- Hostile feeds ----
+
+constexpr qsizetype tenMegabytes = 10 * 1000 * 1000;
+
+// `unit` repeated to `bytes` bytes of UTF-8.
+QString huge(const QString &unit, qsizetype bytes)
+{
+    return unit.repeated(bytes / unit.toUtf8().size());
+}
+
+QString hostileId(int n)
+{
+    return QStringLiteral("AAAAAAAA-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0'));
+}
+
+QString hostileGroupId(int n)
+{
+    return QStringLiteral("11111111-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0'));
+}
+
+// Three ordinary entries, a group, a port and a host: the host's floor.
+WidgetData ordinaryFeed()
+{
+    WidgetData feed;
+    feed.groups = {FeedBuilder::group(hostileGroupId(1), QStringLiteral("Werkzeuge"),
+                                      QStringLiteral("hammer"))};
+    feed.items = {FeedBuilder::item(hostileId(1), QStringLiteral("Editor"), hostileGroupId(1)),
+                  FeedBuilder::item(hostileId(2), QStringLiteral("Notizen")),
+                  FeedBuilder::item(hostileId(3), QStringLiteral("Server starten"))};
+    feed.items[0].isApp = true;
+    feed.items[2].subtitle = QStringLiteral("~/dev/server");
+    feed.items[2].branch = QStringLiteral("main");
+    feed.status = FeedBuilder::onePort(8080, true);
+    feed.status->hosts = {{QStringLiteral("intranet"), true, QStringLiteral("https://intranet")}};
+    return feed;
+}
+
+WidgetData hostileFeed(const QString &kind)
+{
+    WidgetData feed = ordinaryFeed();
+    if (kind == QLatin1String("entry"))
+        feed.items[1].name = huge(QStringLiteral("Sehr langer Name "), tenMegabytes);
+    else if (kind == QLatin1String("rtl"))
+        feed.items[1].name = huge(QStringLiteral("שם ארוך מאוד "), tenMegabytes);
+    else if (kind == QLatin1String("group"))
+        feed.groups[0].name = huge(QStringLiteral("Gruppe "), tenMegabytes);
+    else if (kind == QLatin1String("hostname"))
+        feed.status->hosts[0].name = huge(QStringLiteral("host-"), tenMegabytes);
+    else if (kind.startsWith(QLatin1String("groups"))) {
+        // 100,000 groups without entries beside 1,000 entries.
+        feed = WidgetData();
+        for (int g = 1; g <= 100000; ++g)
+            feed.groups.append(FeedBuilder::group(hostileGroupId(g), QStringLiteral("Gruppe %1").arg(g),
+                                                  QStringLiteral("folder")));
+        const bool grouped = kind == QLatin1String("groups-sectioned");
+        for (int i = 1; i <= 1000; ++i) {
+            feed.items.append(FeedBuilder::item(hostileId(i), QStringLiteral("Eintrag %1").arg(i),
+                                                grouped ? hostileGroupId(1) : QString()));
+            feed.items.last().isApp = i % 3 != 0;
+        }
+        // The empty groups come first, the one with entries last.
+        if (grouped)
+            std::rotate(feed.groups.begin(), feed.groups.begin() + 1, feed.groups.end());
+        feed.status = FeedBuilder::onePort(8080, true);
+    }
+    return feed;
+}
+
+// The peak resident memory of this process, in MiB.
+double peakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// In a child process (the environment of the parent's temporary HOME): the widget host with
+// its placed widgets, each drawn; or the feed read alone. Prints the peak memory.
+int child(const QString &mode)
+{
+    if (mode == QLatin1String("--read")) {
+        const WidgetData feed = WidgetFeed::read();
+        std::printf("%.1f %lld\n", peakMiB(), qlonglong(feed.items.size()));
+        return 0;
+    }
+    WidgetHost host;
+    host.start();
+    for (const PlacedWidget &widget : host.widgets())
+        (void)host.window(widget.id)->view()->grab();
+    std::printf("%.1f %lld\n", peakMiB(), qlonglong(host.widgets().size()));
+    return 0;
+}
+
+double childPeak(const char *self, const QString &mode)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromLocal8Bit(self), {mode});
+    if (!process.waitForFinished(600000) || process.exitCode() != 0)
+        return -1;
+    return process.readAllStandardOutput().trimmed().split(' ').first().toDouble();
+}
+
+void measureHostile(const char *self, const char *label, const QString &kind,
+                    const QList<WidgetFamily> &families)
+{
+    const WidgetData feed = hostileFeed(kind);
+    WidgetContainer::writeFeed(feed);
+    const WidgetStyle style(WidgetFixtures::lightPalette(), QGuiApplication::font());
+    const Provider provider;
+    for (const WidgetFamily family : families) {
+        const QSize size = WidgetFamilies::size(family);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        QList<double> total, entry, views, floor;
+        for (int round = 0; round <= 6; ++round) {
+            // The host's work and the floor take turns at going first.
+            double e = 0, v = 0, f = 0;
+            const auto render = [&] {
+                QElapsedTimer timer;
+                timer.start();
+                const ZandritEntry built = provider.snapshot({}, family);
+                e = timer.nsecsElapsed() / 1e6;
+                timer.restart();
+                const WidgetScene scene = ZandritWidgetView{family, built}.scene(style);
+                QPainter painter(&image);
+                scene.paint(painter);
+                painter.end();
+                v = timer.nsecsElapsed() / 1e6;
+            };
+            const auto floorRound = [&] {
+                QElapsedTimer timer;
+                timer.start();
+                const WidgetData read = WidgetFeed::read();
+                QPainter painter(&image);
+                painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), style.background());
+                painter.end();
+                f = timer.nsecsElapsed() / 1e6;
+            };
+            if (round % 2 == 0) {
+                render();
+                floorRound();
+            } else {
+                floorRound();
+                render();
+            }
+            if (round == 0)
+                continue;
+            total.append(e + v);
+            entry.append(e);
+            views.append(v);
+            floor.append(f);
+        }
+        std::printf("%-40s %-10s render %8.2f ms (entry %8.2f + layout and paint %7.2f); "
+                    "floor (read the feed + background) %8.2f ms\n",
+                    label, qPrintable(WidgetFamilies::key(family)), BenchTiming::median(total),
+                    BenchTiming::median(entry), BenchTiming::median(views),
+                    BenchTiming::median(floor));
+    }
+    const double host = childPeak(self, QStringLiteral("--host"));
+    const double read = childPeak(self, QStringLiteral("--read"));
+    WidgetContainer::writeFeed(ordinaryFeed());
+    const double ordinary = childPeak(self, QStringLiteral("--host"));
+    std::printf("%-40s host peak %7.1f MiB; floors: reading the feed alone %7.1f MiB, the host "
+                "with an ordinary feed %7.1f MiB\n",
+                label, host, read, ordinary);
+}
+
+void hostile(const char *self)
+{
+    TestHome home;
+    QList<PlacedWidget> placed;
+    int x = 0;
+    for (const WidgetFamily family : WidgetFamilies::all) {
+        placed.append(Placements::make(family, QPoint(x, 0)));
+        x += WidgetFamilies::size(family).width();
+    }
+    Placements().save(placed);
+    const QList<WidgetFamily> sizes = {WidgetFamily::Medium, WidgetFamily::Large,
+                                       WidgetFamily::ExtraLarge};
+    std::printf("hostile feeds, medians of 6 rounds after one warm-up\n");
+    measureHostile(self, "entry name of 10 MB", QStringLiteral("entry"), sizes);
+    measureHostile(self, "right-to-left entry name of 10 MB", QStringLiteral("rtl"), sizes);
+    measureHostile(self, "group name of 10 MB", QStringLiteral("group"), sizes);
+    measureHostile(self, "host name of 10 MB", QStringLiteral("hostname"), sizes);
+    measureHostile(self, "100,000 empty groups, entries ungrouped", QStringLiteral("groups"),
+                   sizes);
+    measureHostile(self, "100,000 empty groups, entries in one", QStringLiteral("groups-sectioned"),
+                   sizes);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -139,6 +356,13 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // "--hostile" runs the hostile feeds alone; "--host" and "--read" are the child processes.
+    if (argc > 1 && QByteArrayView(argv[1]) == "--hostile") {
+        hostile(argv[0]);
+        return 0;
+    }
+    if (argc > 1)
+        return child(QString::fromLocal8Bit(argv[1]));
 
     const WidgetFamily family = WidgetFamily::ExtraLarge;
     ZandritEntry flat = WidgetFixtures::fullEntry(family);
@@ -157,5 +381,6 @@ int main(int argc, char *argv[])
     }
     std::printf("extra-large widget, flat and sectioned entries in turn, scale 1\n");
     measureRedraw(family, flat, sectioned);
+    hostile(argv[0]);
     return 0;
 }
