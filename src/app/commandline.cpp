@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "common/pathtext.h"
 #include "common/programstart.h"
 
 #include <QCoreApplication>
@@ -32,8 +33,9 @@ QString urlOf(const QString &argument, const QString &workingDirectory)
 {
     if (!argument.startsWith(QLatin1Char('/')) && startsWithScheme(argument))
         return argument;
-    return QUrl::fromLocalFile(QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(argument)))
-        .toString(QUrl::FullyEncoded);
+    const QString path =
+        PathText::isAbsolute(argument) ? argument : workingDirectory + u'/' + argument;
+    return QUrl::fromLocalFile(QDir::cleanPath(path)).toString(QUrl::FullyEncoded);
 }
 
 } // namespace

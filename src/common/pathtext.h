@@ -4,6 +4,22 @@
 
 namespace PathText {
 
+// Whether `path` is absolute: it begins with a slash. (Qt's QDir::isAbsolutePath also takes a
+// path that begins with a colon, the name of one of the program's own resources, for absolute.)
+inline bool isAbsolute(const QString &path)
+{
+    return path.startsWith(QLatin1Char('/'));
+}
+
+// `path`, a path that comes from outside the program (an entry, the command line, the
+// environment, a file's content), as Qt's file classes may be given it: one that begins with a
+// colon gets "./" in front, so that it names that file in the current folder, never one of the
+// program's own resources (which Qt names ":..."). Any other path comes back as it is.
+inline QString outside(const QString &path)
+{
+    return path.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + path : path;
+}
+
 // `path` without slashes at its end; the root "/" stays as it is.
 inline QString withoutTrailingSlashes(QString path)
 {

@@ -1,6 +1,7 @@
 #include "core/gitinfo.h"
 
 #include "common/decimaltext.h"
+#include "common/pathtext.h"
 #include "common/programrun.h"
 #include "common/utf8text.h"
 #include "platform/gitreader.h"
@@ -61,7 +62,7 @@ std::optional<QString> readSmallText(const QByteArray &path)
 QString standardised(const QString &path)
 {
     QString clean = QDir::cleanPath(
-        QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
+        PathText::isAbsolute(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
     while (clean.startsWith(QLatin1String("/../")))
         clean.remove(0, 3);
     if (clean == QLatin1String("/.."))
@@ -197,7 +198,7 @@ std::optional<QString> gitDir(const QString &folder)
             if (!text || !text->startsWith(QLatin1String("gitdir:")))
                 return std::nullopt;
             const QString target = text->sliced(7).trimmed();
-            if (QDir::isAbsolutePath(target))
+            if (PathText::isAbsolute(target))
                 return standardised(target);
             return standardised(QFile::decodeName(current) + QLatin1Char('/') + target);
         }

@@ -1,5 +1,6 @@
 #include "core/iconcache.h"
 
+#include "common/pathtext.h"
 #include "platform/fileicons.h"
 #include "platform/symbols.h"
 
@@ -59,8 +60,9 @@ Cache &cache()
 
 QIcon baseIcon(const QString &path)
 {
-    if (!path.isEmpty() && QFileInfo::exists(path))
-        return FileIcons::shared().icon(path);
+    const QString file = PathText::outside(path);
+    if (!file.isEmpty() && QFileInfo::exists(file))
+        return FileIcons::shared().icon(file);
     return Symbols::shared().icon(QStringLiteral("questionmark.app"));
 }
 

@@ -1,5 +1,6 @@
 #include "core/launcher.h"
 
+#include "common/pathtext.h"
 #include "common/uuidtext.h"
 #include "platform/alerts.h"
 #include "platform/defaults.h"
@@ -29,7 +30,7 @@ void fail(const LaunchItem &item, const QString &reason)
 // Whether anything is at `path`, a symbolic link that leads nowhere included.
 bool existsAt(const QString &path)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(PathText::outside(path));
     return info.exists() || info.isSymLink();
 }
 
@@ -148,7 +149,7 @@ void runTerminal(const LaunchItem &item)
         return;
     }
     const QString dir = UserPaths::expandTilde(item.workingDirectory);
-    if (!dir.isEmpty() && !QFileInfo(dir).isDir()) {
+    if (!dir.isEmpty() && !QFileInfo(PathText::outside(dir)).isDir()) {
         fail(item, QCoreApplication::translate("Zandrit", "Ordner nicht gefunden:\n%1").arg(dir));
         return;
     }

@@ -1,5 +1,6 @@
 #include "core/runningmonitor.h"
 
+#include "common/pathtext.h"
 #include "core/store.h"
 #include "core/widgetsync.h"
 #include "platform/runningapps.h"
@@ -37,8 +38,9 @@ const Bundle &bundleAt(const QString &appPath)
     if (found == cache.cend()) {
         Bundle bundle;
         bundle.identifier = RunningApps::shared().bundleIdentifier(appPath);
-        bundle.standardPath = QDir::cleanPath(QDir::current().absoluteFilePath(appPath));
-        bundle.resolvedPath = QFileInfo(appPath).canonicalFilePath();
+        bundle.standardPath = QDir::cleanPath(
+            PathText::isAbsolute(appPath) ? appPath : QDir::currentPath() + u'/' + appPath);
+        bundle.resolvedPath = QFileInfo(PathText::outside(appPath)).canonicalFilePath();
         found = cache.insert(appPath, bundle);
     }
     return *found;

@@ -466,7 +466,7 @@ QString subtitle(const LaunchItem &item)
         if (item.filePath.isEmpty())
             return {};
         const QString parent = parentOf(item.filePath);
-        if (QFileInfo(item.filePath).isDir())
+        if (QFileInfo(PathText::outside(item.filePath)).isDir())
             return withTilde(parent);
         return parent.isEmpty() ? QString() : PathText::lastComponent(parent);
     }

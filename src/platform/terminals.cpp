@@ -1,5 +1,7 @@
 #include "platform/terminals.h"
 
+#include "common/pathtext.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -79,7 +81,7 @@ QStringList argumentsToRun(const QString &programName, const QStringList &comman
 
 QString programName(const QString &path)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(PathText::outside(path));
     if (info.isSymLink()) {
         const QString target = QFileInfo(info.canonicalFilePath()).fileName();
         if (!target.isEmpty() && find(target))

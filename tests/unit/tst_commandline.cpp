@@ -44,6 +44,9 @@ private Q_SLOTS:
         QTest::newRow("a path with a colon after a slash")
             << QStringList{QStringLiteral("dir/a:b")} << false
             << QStringList{QStringLiteral("file:///work/here/dir/a:b")} << false;
+        QTest::newRow("a relative path beginning with a colon")
+            << QStringList{QStringLiteral(":notes")} << false
+            << QStringList{QStringLiteral("file:///work/here/:notes")} << false;
         QTest::newRow("an absolute path that looks like a scheme")
             << QStringList{QStringLiteral("/zandrit:x")} << false
             << QStringList{QStringLiteral("file:///zandrit:x")} << false;

@@ -1,7 +1,7 @@
 // The git probe on real repositories in a temporary HOME: finding the git directory (nested
-// folders, tildes, "..", linked worktrees and their ".git" files, unusable ".git" files), the
-// branch from HEAD (branches with slashes, tag refs, detached commits), each entry kind's
-// folder, the listing parser, the status read from a table of real repositories beside git's
+// folders, tildes, "..", linked worktrees and their ".git" files, unusable ".git" files, paths
+// that begin with a colon), the branch from HEAD (branches with slashes, tag refs, detached
+// commits), each entry kind's folder, the listing parser, the status read from a table of real repositories beside git's
 // own, of repositories that name programs (none runs), and of stand-in readers that fail or do
 // not end in time.
 
@@ -54,8 +54,14 @@ private:
     TestHome m_home;
 
     QString home() const { return m_home.home(); }
-    // "@H@" stands for the home folder.
-    QString filled(QString value) const { return value.replace(QStringLiteral("@H@"), home()); }
+    // The working folder of the test.
+    QString workingFolder() const { return m_home.path() + QStringLiteral("/working"); }
+    // "@H@" stands for the home folder, "@C@" for the working folder.
+    QString filled(QString value) const
+    {
+        return value.replace(QStringLiteral("@H@"), home())
+            .replace(QStringLiteral("@C@"), workingFolder());
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -85,6 +91,15 @@ private Q_SLOTS:
         TestHome::writeFile(main + QStringLiteral("/a/absolute/.git"),
                             "gitdir:\t" + QFile::encodeName(main) + "/.git/worktrees/wt/ \n\n");
         QDir().mkpath(home() + QStringLiteral("/plain/sub"));
+        // A ".git" file whose git directory ":x" lies beside it, and a folder of that name in
+        // the working folder too: neither the working folder nor a Qt resource stands in for it.
+        TestHome::writeFile(home() + QStringLiteral("/colon/.git"), "gitdir: :x\n");
+        TestHome::writeFile(home() + QStringLiteral("/colon/:x/HEAD"), "ref: refs/heads/beside\n");
+        QDir().mkpath(home() + QStringLiteral("/colon/sub"));
+        QVERIFY(QDir().mkpath(workingFolder() + QStringLiteral("/:relative/.git")));
+        QVERIFY(QDir::setCurrent(workingFolder()));
+        TestHome::writeFile(workingFolder() + QStringLiteral("/:x/HEAD"),
+                            "ref: refs/heads/working-folder\n");
     }
 
     void gitDir_data()
@@ -110,6 +125,10 @@ private Q_SLOTS:
                                                      << "@H@/main/.git/worktrees/wt2";
         QTest::newRow("absolute gitdir with blanks around") << "@H@/main/a/absolute"
                                                             << "@H@/main/.git/worktrees/wt";
+        QTest::newRow("gitdir beginning with a colon") << "@H@/colon/sub"
+                                                       << "@H@/colon/:x";
+        QTest::newRow("folder beginning with a colon") << ":relative"
+                                                       << "@C@/:relative/.git";
         QTest::newRow("blank before gitdir") << "@H@/main/a/blank" << none;
         QTest::newRow("no gitdir in the .git file") << "@H@/main/a/nogitdir/deeper" << none;
         QTest::newRow(".git that is a FIFO") << "@H@/main/a/fifo" << none;
@@ -176,6 +195,8 @@ private Q_SLOTS:
                  QStringLiteral("feature/login"));
         QCOMPARE(text(GitInfo::branch(home() + QStringLiteral("/wt2/sub"))),
                  QStringLiteral("second"));
+        QCOMPARE(text(GitInfo::branch(home() + QStringLiteral("/colon/sub"))),
+                 QStringLiteral("beside"));
 
         const QString detached = home() + QStringLiteral("/detached");
         GitRepos::init(detached);

@@ -9,6 +9,7 @@
 #include "support/testhome.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -186,6 +187,19 @@ private Q_SLOTS:
             drawn(Symbols::shared().icon(QStringLiteral("questionmark.app")), side);
         QCOMPARE(drawn(icon, side), expected);
         QCOMPARE(icon.pixmap(QSize(side, side), 1.0).size(), QSize(side, side));
+    }
+
+    // A path that names one of the program's resources names a file of that name, which is not
+    // there: the question mark, and no file icon looked up.
+    void resourceNameIsNoFile()
+    {
+        RecordingFileIcons fileIcons;
+        const QString path = QStringLiteral(":/symbols/cart.svg");
+        QVERIFY(QFileInfo::exists(path));
+        const QIcon &icon = IconCache::icon(path, 24);
+        QVERIFY(fileIcons.requests.isEmpty());
+        QCOMPARE(drawn(icon, 24),
+                 drawn(Symbols::shared().icon(QStringLiteral("questionmark.app")), 24));
     }
 
     // The empty path and a missing file share the picture but each has its own entry.

@@ -377,6 +377,19 @@ private Q_SLOTS:
         QTest::newRow("folder is a file") << term << "@TERMINAL@"
                                           << "~/notes.txt"
                                           << "Ordner nicht gefunden:\n@HOME@/notes.txt";
+        // Paths that begin with a colon name files, never resources of the program.
+        QTest::newRow("application named like a resource")
+            << app << ":/symbols/cart.svg" << QString()
+            << "Programm nicht gefunden:\n:/symbols/cart.svg";
+        QTest::newRow("file named like a resource")
+            << file << ":/symbols/cart.svg" << QString()
+            << "Datei oder Ordner nicht gefunden:\n:/symbols/cart.svg";
+        QTest::newRow("terminal named like a resource")
+            << term << ":/symbols/cart.svg" << QString()
+            << "Terminal-Programm nicht gefunden:\n:/symbols/cart.svg";
+        QTest::newRow("folder named like a resource") << term << "@TERMINAL@"
+                                                      << ":/symbols"
+                                                      << "Ordner nicht gefunden:\n:/symbols";
         QTest::newRow("folder is a dangling link") << term << "@TERMINAL@"
                                                    << "@HOME@/dangling"
                                                    << "Ordner nicht gefunden:\n@HOME@/dangling";

@@ -103,6 +103,9 @@ private Q_SLOTS:
             << true;
         QTest::newRow("path with a current-folder component")
             << application("A", apps + "bin/./tool3") << "" << atPath(apps + "bin/tool3") << true;
+        QTest::newRow("relative path beginning with a colon")
+            << application("A", ":tool7") << "" << atPath(QDir::currentPath() + "/:tool7")
+            << true;
         QTest::newRow("program at another path")
             << application("A", apps + "bin/tool4") << "" << atPath(apps + "bin/tool5") << false;
         QTest::newRow("running application without a path")

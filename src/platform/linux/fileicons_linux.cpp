@@ -1,5 +1,6 @@
 #include "platform/fileicons.h"
 
+#include "common/pathtext.h"
 #include "platform/linux/desktopentryfile.h"
 #include "platform/linux/gio.h"
 #include "platform/linux/icontheme.h"
@@ -77,7 +78,7 @@ public:
 
     QIcon icon(const QString &path) const override
     {
-        const QFileInfo info(path);
+        const QFileInfo info(PathText::outside(path));
         if (const QIcon terminal = terminalIcon(info); !terminal.isNull())
             return terminal;
         if (path.endsWith(QLatin1String(".desktop")) && info.isFile()) {

@@ -1,5 +1,7 @@
 #include "platform/linux/handover.h"
 
+#include "common/pathtext.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -81,7 +83,7 @@ QString runtimeFolder(QString *error)
 {
     QStringList folders;
     const QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!base.isEmpty() && QDir::isAbsolutePath(base))
+    if (PathText::isAbsolute(base))
         folders.append(base + QStringLiteral("/Zandrit"));
     const QString usual =
         QDir::tempPath() + QStringLiteral("/Zandrit-") + QString::number(::geteuid());

@@ -1,5 +1,6 @@
 #include "platform/workspace.h"
 
+#include "common/pathtext.h"
 #include "platform/defaults.h"
 #include "platform/linux/desktopentryfile.h"
 #include "platform/linux/detachedstart.h"
@@ -40,7 +41,7 @@ bool isDesktopEntryPath(const QString &path)
 bool isAppImagePath(const QString &path)
 {
     return path.endsWith(QLatin1String(".AppImage"), Qt::CaseInsensitive)
-           && QFileInfo(path).isFile();
+           && QFileInfo(PathText::outside(path)).isFile();
 }
 
 // Whether `path` names a desktop entry of Type=Application.
@@ -52,7 +53,7 @@ bool isApplicationEntry(const QString &path)
 // Why the program file at `path` cannot be run; empty when it can.
 QString fileProblem(const QString &path)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(PathText::outside(path));
     if (!info.exists() && !info.isSymLink())
         return QCoreApplication::translate("Zandrit", "Programm nicht gefunden:\n%1").arg(path);
     if (!info.exists() || info.isDir() || !info.isExecutable())
@@ -133,7 +134,8 @@ QString startDetached(const QString &program, const QStringList &arguments,
     }
     // Absolute, so that a bare file name is never looked up on PATH instead.
     const QString error =
-        DetachedStart::start(QFileInfo(program).absoluteFilePath(), arguments, folder, environment);
+        DetachedStart::start(QFileInfo(PathText::outside(program)).absoluteFilePath(), arguments,
+                             folder, environment);
     if (!error.isEmpty())
         return QStringLiteral("%1:\n%2").arg(program, error);
     return {};
