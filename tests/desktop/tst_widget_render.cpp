@@ -115,7 +115,7 @@ private Q_SLOTS:
         for (const WidgetFamily family :
              {WidgetFamily::Medium, WidgetFamily::Large, WidgetFamily::ExtraLarge}) {
             const QString key = familyName(family);
-            const int groups = family == WidgetFamily::ExtraLarge ? 21 : 8;
+            const int groups = family == WidgetFamily::ExtraLarge ? 40 : 8;
             // Many groups, the filter on the last one, more entries than fit.
             ZandritEntry chips = fullEntry(family);
             chips.chips = manyChips(groups, groups);
