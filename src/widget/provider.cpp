@@ -9,25 +9,43 @@
 #include <QFile>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-bool hasGroup(const WidgetData &feed, const QString &id)
+// The ids of the feed's groups, made once for a call and only when asked for.
+class GroupIds
 {
-    return std::any_of(feed.groups.cbegin(), feed.groups.cend(),
-                       [&](const WidgetGroup &group) { return group.id == id; });
-}
+public:
+    explicit GroupIds(const QList<WidgetGroup> &groups)
+        : m_groups(groups)
+    {
+    }
 
-bool anyGrouped(const QList<WidgetItem> &items, const QList<WidgetGroup> &groups)
+    const QSet<QString> &all()
+    {
+        if (!m_ids) {
+            m_ids.emplace();
+            m_ids->reserve(m_groups.size());
+            for (const WidgetGroup &group : m_groups)
+                m_ids->insert(group.id);
+        }
+        return *m_ids;
+    }
+
+private:
+    const QList<WidgetGroup> &m_groups;
+    std::optional<QSet<QString>> m_ids;
+};
+
+bool anyGrouped(const QList<WidgetItem> &items, GroupIds &groups)
 {
-    if (items.isEmpty() || groups.isEmpty())
+    if (items.isEmpty())
         return false;
-    QSet<QString> ids;
-    ids.reserve(groups.size());
-    for (const WidgetGroup &group : groups)
-        ids.insert(group.id);
-    return std::any_of(items.cbegin(), items.cend(),
-                       [&](const WidgetItem &item) { return ids.contains(item.groupID); });
+    const QSet<QString> &ids = groups.all();
+    return !ids.isEmpty() && std::any_of(items.cbegin(), items.cend(), [&](const WidgetItem &item) {
+        return ids.contains(item.groupID);
+    });
 }
 
 std::optional<QImage> loadIcon(const QString &itemId)
@@ -132,6 +150,7 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
             selection.append(item);
     }
 
+    GroupIds groupIds(feed.groups);
     QList<WidgetItem> source;
     QList<FilterChip> chips;
     QString filter;
@@ -141,7 +160,7 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
         source = feed.items;
     } else {
         filter = WidgetShared::loadFilter();
-        if (!hasGroup(feed, filter))
+        if (!groupIds.all().contains(filter))
             filter.clear();
         for (const WidgetItem &item : feed.items) {
             if (filter.isEmpty() || item.groupID == filter)
@@ -150,12 +169,18 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
         chips.append({QString(), QCoreApplication::translate("Zandrit", "Alle"),
                       QStringLiteral("square.grid.2x2"), filter.isEmpty()});
         // One chip per group id: a feed that names an id twice gets the chip of the first.
-        QSet<QString> chipIds;
-        for (const WidgetGroup &group : feed.groups) {
-            if (chipIds.contains(group.id))
-                continue;
-            chipIds.insert(group.id);
-            chips.append({group.id, group.name, group.symbol, group.id == filter});
+        if (groupIds.all().size() == feed.groups.size()) {
+            chips.reserve(feed.groups.size() + 1);
+            for (const WidgetGroup &group : feed.groups)
+                chips.append({group.id, group.name, group.symbol, group.id == filter});
+        } else {
+            QSet<QString> chipIds;
+            for (const WidgetGroup &group : feed.groups) {
+                if (chipIds.contains(group.id))
+                    continue;
+                chipIds.insert(group.id);
+                chips.append({group.id, group.name, group.symbol, group.id == filter});
+            }
         }
     }
 
@@ -173,7 +198,7 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
     // Whether any entry is in a group of the feed is asked only where the answer counts, and
     // with the group ids looked up in a set: a feed of many groups and many entries stays fast.
     entry.sectioned = selection.isEmpty() && filter.isEmpty() && family != WidgetFamily::Small
-                      && !mediumWithChips && anyGrouped(source, feed.groups);
+                      && !mediumWithChips && anyGrouped(source, groupIds);
     if (entry.sectioned)
         entry.collapsed = WidgetShared::loadCollapsed();
 
