@@ -7,6 +7,7 @@
 #include "common/programstart.h"
 #include "core/store.h"
 #include "core/widgetsync.h"
+#include "platform/localisation.h"
 #include "platform/servicesmenu.h"
 #include "platform/singleinstance.h"
 #include "platform/systemlog.h"
@@ -75,6 +76,7 @@ int ZandritApp::run(int argc, char *argv[])
     }
     QApplication::setApplicationName(QStringLiteral("Zandrit"));
     QApplication::setQuitOnLastWindowClosed(false);
+    Localisation::installQtTranslations();
 
     // Later starts reach this process only through the event loop, so `zandrit` is set by then.
     // One that brings nothing to open was started to show Zandrit: it opens the editor.

@@ -42,6 +42,14 @@ public:
     // released while its hot key is active. Handlers of one name accumulate.
     virtual void onKeyUp(const QString &name, std::function<void()> handler) = 0;
 
+    // Gives every system-wide key back until the matching resume(), so that the keys reach the
+    // focused window (the editor's recorder) as typed, and no handler runs. Pauses nest; the
+    // last resume() takes every stored shortcut again (a combination that another program took
+    // meanwhile is then reported as taken). Values stored while paused take effect at resume().
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    virtual bool isPaused() const = 0;
+
     static HotKeyService &shared() { return Service<HotKeyService>::shared(); }
     static std::unique_ptr<HotKeyService> createDefault();
 };

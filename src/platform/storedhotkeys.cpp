@@ -84,6 +84,20 @@ void StoredHotKeys::fireKeyUp(const QString &name) const
 
 void StoredHotKeys::apply(const QString &, const std::optional<KeyCombo> &) {}
 
+void StoredHotKeys::pause()
+{
+    if (m_pauses++ == 0)
+        suspend();
+}
+
+void StoredHotKeys::resume()
+{
+    if (m_pauses == 0)
+        return;
+    if (--m_pauses == 0)
+        restore();
+}
+
 QList<std::pair<QString, KeyCombo>> StoredHotKeys::storedShortcuts() const
 {
     QList<std::pair<QString, KeyCombo>> result;

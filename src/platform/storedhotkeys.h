@@ -24,6 +24,9 @@ public:
     State state(const QString &name) const override;
     void reset(const QStringList &names) override;
     void onKeyUp(const QString &name, std::function<void()> handler) override;
+    void pause() override;
+    void resume() override;
+    bool isPaused() const override { return m_pauses > 0; }
 
     // Runs the handlers of `name` in the order they were added. Main thread.
     void fireKeyUp(const QString &name) const;
@@ -32,10 +35,15 @@ protected:
     // Called after a value was stored; `combo` is the new value (nothing: deactivate).
     virtual void apply(const QString &name, const std::optional<KeyCombo> &combo);
 
+    // Called when the first pause() begins and when the last resume() ends it.
+    virtual void suspend() {}
+    virtual void restore() {}
+
     // Every stored name with its value, for activating them all at start.
     QList<std::pair<QString, KeyCombo>> storedShortcuts() const;
 
 private:
     std::unique_ptr<QSettings> m_settings;
     QHash<QString, QList<std::function<void()>>> m_handlers;
+    int m_pauses = 0;
 };

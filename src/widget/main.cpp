@@ -1,5 +1,6 @@
 #include "buildsettings.h"
 #include "common/programstart.h"
+#include "platform/localisation.h"
 #include "platform/widgethostservice.h"
 #include "shared/widgethostbus.h"
 #include "widget/hostcommandline.h"
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
         made.emplace(argc, argv);
     }
     QApplication &application = *made;
+    Localisation::installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("zandrit-widget"));
     QApplication::setDesktopFileName(QString::fromLatin1(BuildSettings::appId)
                                      + QLatin1String(".Widget"));

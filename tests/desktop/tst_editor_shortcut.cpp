@@ -1,5 +1,7 @@
 // A shortcut recorded in the real zandrit's editor with keys typed through the X server
 // (xdotool) launches its entry when pressed, and again after zandrit has quit and started anew.
+// A combination that another entry already has is recorded too, without launching that entry,
+// and every shortcut works again once the recording is over.
 
 #include "support/traysession.h"
 
@@ -20,22 +22,52 @@ void key(const QString &keys)
             + keys.split(QLatin1Char(' ')));
 }
 
-QJsonObject storedEntry(const TrayZandrit &zandrit)
+QJsonObject storedEntry(const TrayZandrit &zandrit, int index = 0)
 {
     const QByteArray text = TestHome::readFile(zandrit.storePath());
     return QJsonDocument::fromJson(text)
         .object()
         .value(QStringLiteral("items"))
         .toArray()
-        .first()
+        .at(index)
         .toObject();
 }
 
-// Whether the fake terminal ran the entry's command since the record was last removed.
-bool launched(const TrayZandrit &zandrit)
+// Whether the fake terminal ran `command` since the record was last removed.
+bool launched(const TrayZandrit &zandrit,
+              const QByteArray &command = QByteArrayLiteral("echo zandrit-shortcut"))
 {
     return TestHome::readFile(zandrit.record() + QStringLiteral(".script"))
-        .contains("\necho zandrit-shortcut\n");
+        .contains("\n" + command + "\n");
+}
+
+// Whether the fake terminal ran anything since the record was last removed.
+bool launchedAny(const TrayZandrit &zandrit)
+{
+    return QFile::exists(zandrit.record());
+}
+
+LaunchItem shellEntry(const TrayZandrit &zandrit, const QString &name, const QString &command)
+{
+    LaunchItem shell;
+    shell.name = name;
+    shell.terminalAppPath = zandrit.terminalPath();
+    shell.workingDirectory = QDir::tempPath();
+    shell.command = command;
+    return shell;
+}
+
+// Opens the editor from the tray menu and gives it the keyboard focus; its entry list has it.
+QString openEditor(TrayZandrit &zandrit)
+{
+    if (zandrit.openMenu().isEmpty())
+        return {};
+    key(QStringLiteral("ctrl+comma"));
+    if (waitFor([&] { return zandrit.editors().value(0); }, 10000).isEmpty())
+        return {};
+    const QString editor = zandrit.editors().first();
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor});
+    return editor;
 }
 
 void forgetLaunch(const TrayZandrit &zandrit)
@@ -96,6 +128,60 @@ private Q_SLOTS:
         QVERIFY(!zandrit.waitForTrayIcon().isEmpty());
         key(QStringLiteral("ctrl+alt+k"));
         QTRY_VERIFY_WITH_TIMEOUT(launched(zandrit), 10000);
+    }
+
+    // The second entry gets the first one's Ctrl+Alt+K: the keys reach the recorder and launch
+    // nothing. Afterwards the third entry's Ctrl+Alt+J launches it again, and Ctrl+Alt+K
+    // launches both entries that have it.
+    void combinationOfAnotherEntryIsRecorded()
+    {
+        TrayHost trayHost;
+        trayHost.start();
+        TrayZandrit zandrit;
+        LaunchItem first = shellEntry(zandrit, QStringLiteral("Erster"), QStringLiteral("echo first"));
+        first.shortcut = KeyCombo{0x28, 6144};
+        const LaunchItem second =
+            shellEntry(zandrit, QStringLiteral("Zweiter"), QStringLiteral("echo second"));
+        LaunchItem third = shellEntry(zandrit, QStringLiteral("Dritter"), QStringLiteral("echo third"));
+        third.shortcut = KeyCombo{0x26, 6144};
+        zandrit.writeStore({}, {first, second, third});
+        zandrit.start();
+
+        // The stored shortcut works before anything is recorded.
+        QVERIFY(!zandrit.waitForTrayIcon().isEmpty());
+        key(QStringLiteral("ctrl+alt+k"));
+        QTRY_VERIFY_WITH_TIMEOUT(launched(zandrit, "echo first"), 10000);
+        forgetLaunch(zandrit);
+
+        QVERIFY(!openEditor(zandrit).isEmpty());
+        // The second entry, its recorder (kind, name, group, recorder), recording.
+        key(QStringLiteral("Down Down"));
+        key(QStringLiteral("Tab Tab Tab Tab Tab Tab space"));
+        key(QStringLiteral("ctrl+alt+k"));
+        QTRY_VERIFY_WITH_TIMEOUT(storedEntry(zandrit, 1).contains(QStringLiteral("shortcut")),
+                                 10000);
+        const QJsonObject shortcut =
+            storedEntry(zandrit, 1).value(QStringLiteral("shortcut")).toObject();
+        QCOMPARE(shortcut.value(QStringLiteral("carbonKeyCode")).toInt(), 0x28);
+        QCOMPARE(shortcut.value(QStringLiteral("carbonModifiers")).toInt(), 6144);
+        QCOMPARE(storedEntry(zandrit, 0).value(QStringLiteral("shortcut")).toObject(), shortcut);
+
+        // Ctrl+Alt+J, pressed after the recording, launches the third entry; had the recorded
+        // Ctrl+Alt+K launched anything, it would have come before.
+        key(QStringLiteral("ctrl+alt+j"));
+        QTRY_VERIFY_WITH_TIMEOUT(launchedAny(zandrit), 10000);
+        QVERIFY(launched(zandrit, "echo third"));
+        forgetLaunch(zandrit);
+
+        // Both entries with Ctrl+Alt+K start; nothing else did since the start.
+        key(QStringLiteral("ctrl+alt+k"));
+        const QString all = zandrit.record() + QStringLiteral(".all");
+        QTRY_VERIFY_WITH_TIMEOUT(TestHome::readFile(all).count("\necho first\n") == 2
+                                     && TestHome::readFile(all).contains("\necho second\n"),
+                                 10000);
+        const QByteArray scripts = TestHome::readFile(all);
+        QCOMPARE(scripts.count("\necho second\n"), 1);
+        QCOMPARE(scripts.count("\necho third\n"), 1);
     }
 };
 

@@ -254,6 +254,67 @@ private Q_SLOTS:
         QCOMPARE(f.log.lines.size(), 1);
     }
 
+    // Paused, the service holds no key: another program may grab the combination and a press
+    // runs no handler; a shortcut stored meanwhile is grabbed with the others at the resume.
+    void pausedServiceHoldsNoKey()
+    {
+        Fixture f;
+        const auto service = newService();
+        int firedK = 0;
+        int firedJ = 0;
+        service->onKeyUp(nameK, [&] { ++firedK; });
+        service->onKeyUp(QStringLiteral("item-j"), [&] { ++firedJ; });
+        service->setShortcut(ctrlAltK, nameK);
+
+        service->pause();
+        service->pause(); // pauses nest
+        QVERIFY(service->isPaused());
+        QVERIFY(!service->isActive(nameK));
+        {
+            Holder holder;
+            QCOMPARE(holder.start(XK_k, QStringLiteral("ctrl+alt+numlock")),
+                     QStringLiteral("grabbed"));
+        }
+        service->setShortcut(ctrlAltJ, QStringLiteral("item-j"));
+        QVERIFY(!service->isActive(QStringLiteral("item-j")));
+        QCOMPARE(service->state(QStringLiteral("item-j")), HotKeyService::State::Active);
+        xdotool(QStringLiteral("key ctrl+alt+k ctrl+alt+j"));
+        service->resume();
+        QVERIFY(service->isPaused());
+        QVERIFY(!service->isActive(nameK));
+
+        service->resume();
+        QVERIFY(!service->isPaused());
+        QVERIFY(service->isActive(nameK));
+        QVERIFY(service->isActive(QStringLiteral("item-j")));
+        // The presses while paused went by; K after J shows nothing of them is left waiting.
+        xdotool(QStringLiteral("key ctrl+alt+j ctrl+alt+k"));
+        QTRY_COMPARE(firedK, 1);
+        QCOMPARE(firedJ, 1);
+        Holder holder;
+        QCOMPARE(holder.start(XK_k, QStringLiteral("ctrl+alt")), QStringLiteral("refused"));
+        QVERIFY(f.log.lines.isEmpty());
+        service->resume(); // one too many changes nothing
+        QVERIFY(service->isActive(nameK));
+    }
+
+    // A combination another program took while the service was paused is reported as taken.
+    void keyTakenWhilePaused()
+    {
+        Fixture f;
+        const auto service = newService();
+        service->setShortcut(ctrlAltK, nameK);
+        service->pause();
+        Holder holder;
+        QCOMPARE(holder.start(XK_k, QStringLiteral("ctrl+alt")), QStringLiteral("grabbed"));
+        service->resume();
+        QVERIFY(!service->isActive(nameK));
+        QCOMPARE(service->state(nameK), HotKeyService::State::Taken);
+        QCOMPARE(f.log.lines,
+                 QStringList{QStringLiteral("Zandrit: Tastenkürzel ") + nameK
+                             + QStringLiteral(" ist bereits von einem anderen Programm belegt")});
+    }
+
     void unknownKeyIsReported()
     {
         Fixture f;

@@ -86,6 +86,7 @@ TrayZandrit::TrayZandrit()
                         "for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done"
                         " > \"$ZANDRIT_TERMINAL_RECORD.tmp\"\n"
                         "[ -f \"$2\" ] && cp \"$2\" \"$ZANDRIT_TERMINAL_RECORD.script\"\n"
+                        "[ -f \"$2\" ] && cat \"$2\" >> \"$ZANDRIT_TERMINAL_RECORD.all\"\n"
                         "mv \"$ZANDRIT_TERMINAL_RECORD.tmp\" \"$ZANDRIT_TERMINAL_RECORD\"\n");
     QFile::setPermissions(terminalPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

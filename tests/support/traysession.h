@@ -50,7 +50,8 @@ public:
 
     QString terminalPath() const { return m_home.home() + QStringLiteral("/bin/xterm"); }
     // The fake terminal's record of its last start: its arguments, one per line; the script it
-    // was given is copied beside it with ".script" appended.
+    // was given is copied beside it with ".script" appended, and appended to the file with
+    // ".all" appended, which keeps the scripts of every start.
     QString record() const { return m_record; }
     QString storePath() const;
     QProcess &process() { return m_process; }

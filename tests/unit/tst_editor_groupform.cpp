@@ -7,7 +7,9 @@
 #include "app/editor/symbolgrid.h"
 #include "support/editorfixture.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -86,6 +88,73 @@ private Q_SLOTS:
         QCOMPARE(cells.at(0)->size(), QSize(32, 32));
     }
 
+    // With the note "Dieses Symbol gibt es nicht …" shown, every cell of the grid lies whole
+    // inside the grid and above the symbol row, and the note below that row; typing a name
+    // letter by letter moves nothing (at each pane width the editor allows).
+    void gridNeverClippedNorMoved_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("windowHeight");
+        QTest::addColumn<int>("pointSize");
+        for (const int points : {9, 11, 14}) {
+            for (const int height : {480, 300}) {
+                for (const int width : {0, 760, 803, 1100})
+                    QTest::addRow("%d x %d, %d pt", width, height, points) << width << height << points;
+            }
+        }
+    }
+
+    void gridNeverClippedNorMoved()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, windowHeight);
+        QFETCH(int, pointSize);
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        Form f(QStringLiteral("globe"));
+        f.view.resize(windowWidth ? windowWidth : f.view.minimumSizeHint().width(), windowHeight);
+        QCoreApplication::processEvents();
+        GroupForm *form = f.form();
+        SymbolGrid *grid = form->grid();
+        QLineEdit *field = form->symbolField();
+        const auto rectIn = [form](const QWidget *widget) {
+            return QRect(widget->mapTo(form->widget(), QPoint(0, 0)), widget->size());
+        };
+        QList<QRect> cellsBefore;
+        QRect fieldBefore;
+        const QString typed = QStringLiteral("chevron.le");
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        for (int i = 0; i <= typed.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(field, typed.at(i - 1).toLatin1());
+            QCoreApplication::processEvents();
+            QVERIFY(form->missingNote()->isVisibleTo(form));
+            const QRect gridRect = rectIn(grid);
+            const QRect fieldRect = rectIn(field);
+            const QRect noteRect = rectIn(form->missingNote());
+            QList<QRect> cells;
+            for (const SymbolCell *cell : grid->cells()) {
+                const QRect cellRect = rectIn(cell);
+                QVERIFY2(gridRect.contains(cellRect), qPrintable(cell->symbol()));
+                QVERIFY2(cellRect.bottom() < fieldRect.top(), qPrintable(cell->symbol()));
+                cells.append(cellRect);
+            }
+            QCOMPARE(grid->height(), grid->heightForWidth(grid->width()));
+            QVERIFY(fieldRect.bottom() < noteRect.top());
+            QVERIFY(noteRect.bottom() <= form->widget()->height());
+            if (i > 0) {
+                QCOMPARE(cells, cellsBefore);
+                QCOMPARE(fieldRect, fieldBefore);
+            }
+            cellsBefore = cells;
+            fieldBefore = fieldRect;
+        }
+    }
+
     void typedSymbol_data()
     {
         QTest::addColumn<QString>("typed");
@@ -126,8 +195,7 @@ private Q_SLOTS:
         QVERIFY(!f.form()->preview()->pixmap().isNull());
         QVERIFY(f.form()->missingNote()->isVisibleTo(f.form()));
         QCOMPARE(f.form()->missingNote()->text(),
-                 QStringLiteral("Dieses Symbol gibt es nicht. Namen z. B. in der App „SF Symbols“ "
-                                "nachschlagen."));
+                 QStringLiteral("Dieses Symbol gibt es nicht. Eines der Symbole oben wählen."));
         QCOMPARE(f.highlighted(), QList<int>());
     }
 

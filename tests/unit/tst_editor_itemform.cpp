@@ -3,7 +3,9 @@
 // is driven too), what each dialog accepts, and the shortcut recorder. Every check ends on the
 // store file or the store's lists.
 
+#include "app/editor/applicationchooser.h"
 #include "app/editor/editorstate.h"
+#include "app/editor/elidingcombobox.h"
 #include "app/editor/growingtextedit.h"
 #include "app/editor/itemcolumn.h"
 #include "app/editor/itemform.h"
@@ -20,10 +22,13 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -86,40 +91,75 @@ struct Form
     QUuid id;
 };
 
-// Answers the next open dialog: chooses `path`, or cancels when it is empty. Gives what the
-// dialog was while it was open (its choice of files, its folder).
+// Answers an open file dialog as a user would: goes to the folder of `path`, picks its name
+// there and presses the button (cancels when `path` is empty). Whether the dialog stayed open
+// (refused the choice; it is then cancelled).
+bool answerFileDialog(QFileDialog *dialog, const QString &path)
+{
+    if (path.isEmpty()) {
+        dialog->reject();
+        return false;
+    }
+    const QFileInfo chosen(path);
+    dialog->setDirectory(chosen.absolutePath());
+    dialog->selectFile(chosen.fileName());
+    // A warning the dialog may raise instead of closing is answered too.
+    QTimer::singleShot(0, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    QMetaObject::invokeMethod(dialog, "accept");
+    const bool refused = dialog->isVisible();
+    if (refused)
+        dialog->reject();
+    return refused;
+}
+
+// Answers the next chooser: chooses `path`, or cancels when it is empty. In the application
+// chooser an installed application is chosen from the list; any other path through its file
+// dialog. Gives what the choosers were while they were open.
 struct DialogAnswer
 {
     explicit DialogAnswer(const QString &path)
     {
         QTimer::singleShot(0, [this, path] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *chooser = qobject_cast<ApplicationChooser *>(modal)) {
+                opened = true;
+                applications = chooser->shownNames();
+                if (path.isEmpty()) {
+                    chooser->reject();
+                    return;
+                }
+                const int row = chooser->shownPaths().indexOf(path);
+                if (row >= 0) {
+                    chooser->selectRow(row);
+                    QTest::mouseClick(chooser->chooseButton(), Qt::LeftButton);
+                    return;
+                }
+                QTimer::singleShot(0, [this, path] {
+                    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                    QVERIFY(dialog);
+                    directory = dialog->directory().absolutePath();
+                    refused = answerFileDialog(dialog, path);
+                });
+                QTest::mouseClick(chooser->fileButton(), Qt::LeftButton);
+                if (chooser->isVisible())
+                    chooser->reject();
+                return;
+            }
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
             QVERIFY(dialog);
             opened = true;
             directory = dialog->directory().absolutePath();
-            if (path.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            // As a user would: go to the folder, pick the name there, press the button.
-            const QFileInfo chosen(path);
-            dialog->setDirectory(chosen.absolutePath());
-            dialog->selectFile(chosen.fileName());
-            // A warning the dialog may raise instead of closing is answered too.
-            QTimer::singleShot(0, [] {
-                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                    box->reject();
-            });
-            QMetaObject::invokeMethod(dialog, "accept");
-            refused = dialog->isVisible();
-            if (refused) // left open: closed as a user would
-                dialog->reject();
+            refused = answerFileDialog(dialog, path);
         });
     }
 
     bool opened = false;
     bool refused = false;
     QString directory;
+    QStringList applications;
 };
 
 void pick(PathField *field, const QString &path)
@@ -149,7 +189,27 @@ class TestEditorItemForm : public QObject
 {
     Q_OBJECT
 
+    // A folder of installed applications for the whole run: the desktop's look-up of them is
+    // made once per process.
+    QTemporaryDir m_data;
+    QString m_applications;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_applications = m_data.path() + QStringLiteral("/applications");
+        const QByteArray entry = "[Desktop Entry]\nType=Application\nExec=true\n";
+        TestHome::writeFile(m_applications + QStringLiteral("/zandrit-test-rechner.desktop"),
+                            entry + "Name=Zandrit Rechner\nKeywords=Taschenrechner;Mathe;\n");
+        TestHome::writeFile(m_applications + QStringLiteral("/zandrit-test-editor.desktop"),
+                            entry + "Name=Zandrit Editor\nGenericName=Texteditor\n");
+        TestHome::writeFile(m_applications + QStringLiteral("/zandrit-test-hidden.desktop"),
+                            entry + "Name=Zandrit Versteckt\nNoDisplay=true\n");
+        TestHome::writeFile(m_applications + QStringLiteral("/zandrit-test-other.desktop"),
+                            entry + "Name=Zandrit Anderswo\nOnlyShowIn=KeinDesktop;\n");
+        qputenv("XDG_DATA_DIRS", (m_data.path() + QStringLiteral(":/usr/share")).toLocal8Bit());
+    }
+
     void rowsOfEachKind_data()
     {
         QTest::addColumn<int>("kind");
@@ -374,7 +434,7 @@ private Q_SLOTS:
         QCOMPARE(f.form()->fileField()->textField()->text(), QStringLiteral("/srv/daten"));
     }
 
-    // What each dialog offers and where it starts.
+    // What each file dialog offers, and that each starts in the home folder.
     void dialogs()
     {
         const QString desktop = makeFile(QStringLiteral("x/a.desktop"));
@@ -386,7 +446,7 @@ private Q_SLOTS:
 
         const std::unique_ptr<QFileDialog> app(PathField::makeDialog(PathField::Choice::App));
         QCOMPARE(app->fileMode(), QFileDialog::ExistingFile);
-        QCOMPARE(app->directory().absolutePath(), QStringLiteral("/usr/share/applications"));
+        QCOMPARE(app->directory().absolutePath(), QDir::homePath());
         QVERIFY(app->testOption(QFileDialog::ReadOnly)); // no new folders
         QVERIFY(PathDialog::offers(PathField::Choice::App, QFileInfo(desktop)));
         QVERIFY(PathDialog::offers(PathField::Choice::App, QFileInfo(appImage)));
@@ -396,27 +456,102 @@ private Q_SLOTS:
 
         const std::unique_ptr<QFileDialog> dir(PathField::makeDialog(PathField::Choice::Folder));
         QCOMPARE(dir->fileMode(), QFileDialog::Directory);
+        QCOMPARE(dir->directory().absolutePath(), QDir::homePath());
         QVERIFY(dir->testOption(QFileDialog::ShowDirsOnly));
         QVERIFY(!dir->testOption(QFileDialog::ReadOnly)); // may make a new folder
         QVERIFY(!PathDialog::offers(PathField::Choice::Folder, QFileInfo(text)));
 
         const std::unique_ptr<QFileDialog> any(PathField::makeDialog(PathField::Choice::Any));
+        QCOMPARE(any->directory().absolutePath(), QDir::homePath());
         QVERIFY(any->testOption(QFileDialog::ReadOnly));
         QVERIFY(PathDialog::offers(PathField::Choice::Any, QFileInfo(text)));
         QVERIFY(PathDialog::offers(PathField::Choice::Any, folder));
 
-        // The application rows open in the applications folder; a text file is refused there.
+        // The application rows open the application chooser, whose file dialog starts in the
+        // home folder and refuses a text file; the file row's dialog starts there too.
         Form f(ofKind(LaunchKind::Terminal));
         for (PathField *field : {f.form()->terminalField(), f.form()->iconField()}) {
             QCOMPARE(field->choice(), PathField::Choice::App);
             DialogAnswer answer(text);
             QTest::mouseClick(field->chooseButton(), Qt::LeftButton);
-            QCOMPARE(answer.directory, QStringLiteral("/usr/share/applications"));
+            QVERIFY(answer.applications.contains(QStringLiteral("Zandrit Rechner")));
+            QCOMPARE(answer.directory, QDir::homePath());
+            QVERIFY(answer.refused);
         }
         QCOMPARE(f.item().iconAppPath, QString());
+        QCOMPARE(f.item().terminalAppPath, LaunchItem().terminalAppPath);
         QCOMPARE(f.form()->folderField()->choice(), PathField::Choice::Folder);
         QCOMPARE(f.form()->fileField()->choice(), PathField::Choice::Any);
         QCOMPARE(f.form()->appField()->choice(), PathField::Choice::App);
+        DialogAnswer answer{QString()};
+        QTest::mouseClick(f.form()->fileField()->chooseButton(), Qt::LeftButton);
+        QCOMPARE(answer.directory, QDir::homePath());
+    }
+
+    // The "Programm" chooser lists the installed applications by name, without those the
+    // desktop hides, narrows them as a name, a generic name or a keyword is typed, and Return
+    // takes the first listed one: its desktop entry is stored and its name becomes the entry's.
+    void applicationChooser()
+    {
+        Form f(ofKind(LaunchKind::Application));
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *chooser = qobject_cast<ApplicationChooser *>(QApplication::activeModalWidget());
+            QVERIFY(chooser);
+            seen = true;
+            const QStringList all = chooser->shownNames();
+            QVERIFY(all.contains(QStringLiteral("Zandrit Editor")));
+            QVERIFY(!all.contains(QStringLiteral("Zandrit Versteckt")));
+            QVERIFY(!all.contains(QStringLiteral("Zandrit Anderswo")));
+            QVERIFY(all.indexOf(QStringLiteral("Zandrit Editor"))
+                    < all.indexOf(QStringLiteral("Zandrit Rechner")));
+            QCOMPARE(chooser->focusWidget(), chooser->searchField());
+            QTest::keyClicks(chooser->searchField(), QStringLiteral("ZANDRIT"));
+            QCOMPARE(chooser->shownNames(),
+                     (QStringList{"Zandrit Editor", "Zandrit Rechner"}));
+            chooser->searchField()->clear();
+            QTest::keyClicks(chooser->searchField(), QStringLiteral("texteditor"));
+            QCOMPARE(chooser->shownNames(), QStringList{"Zandrit Editor"});
+            chooser->searchField()->clear();
+            QTest::keyClicks(chooser->searchField(), QStringLiteral("nichts dergleichen"));
+            QCOMPARE(chooser->shownNames(), QStringList());
+            QVERIFY(chooser->emptyNote()->isVisibleTo(chooser));
+            QVERIFY(!chooser->chooseButton()->isEnabled());
+            chooser->searchField()->clear();
+            QTest::keyClicks(chooser->searchField(), QStringLiteral("mathe"));
+            QCOMPARE(chooser->shownNames(), QStringList{"Zandrit Rechner"});
+            QVERIFY(!chooser->emptyNote()->isVisibleTo(chooser));
+            QTest::keyClick(chooser->searchField(), Qt::Key_Return);
+            QVERIFY(!chooser->isVisible());
+        });
+        QTest::mouseClick(f.form()->appField()->chooseButton(), Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(f.item().appPath, m_applications + QStringLiteral("/zandrit-test-rechner.desktop"));
+        QCOMPARE(f.item().name, QStringLiteral("Zandrit Rechner"));
+        QCOMPARE(f.fileItem().value(QStringLiteral("appPath")).toString(), f.item().appPath);
+    }
+
+    // In the chooser the arrow keys move through the list from the search field; a cancelled
+    // chooser changes nothing.
+    void applicationChooserKeys()
+    {
+        Form f(ofKind(LaunchKind::Application));
+        const QByteArray before = f.f.fileBytes();
+        QTimer::singleShot(0, [&] {
+            auto *chooser = qobject_cast<ApplicationChooser *>(QApplication::activeModalWidget());
+            QVERIFY(chooser);
+            QTest::keyClicks(chooser->searchField(), QStringLiteral("zandrit"));
+            QCOMPARE(chooser->list()->currentIndex().row(), 0);
+            QTest::keyClick(chooser->searchField(), Qt::Key_Down);
+            QCOMPARE(chooser->list()->currentIndex().row(), 1);
+            QTest::keyClick(chooser->searchField(), Qt::Key_Down);
+            QCOMPARE(chooser->list()->currentIndex().row(), 1);
+            QTest::keyClick(chooser->searchField(), Qt::Key_Up);
+            QCOMPARE(chooser->list()->currentIndex().row(), 0);
+            chooser->reject();
+        });
+        QTest::mouseClick(f.form()->appField()->chooseButton(), Qt::LeftButton);
+        QCOMPARE(f.f.fileBytes(), before);
     }
 
     // Recording Ctrl+Alt+K stores it with the service under the entry's name and in the
@@ -547,6 +682,221 @@ private Q_SLOTS:
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QVERIFY(form->recorder()->isRecording());
+    }
+
+    // While the recorder records, the system-wide keys are paused; they come back when it has
+    // recorded, when it is cancelled, and when its form goes away in the middle of recording.
+    void recordingPausesTheSystemWideKeys()
+    {
+        LaunchItem other;
+        other.shortcut = ctrlAltK;
+        Form f(LaunchItem{});
+        ShortcutRecorder *recorder = f.form()->recorder();
+        QVERIFY(!f.f.hotKeys.isPaused());
+        QTest::mouseClick(recorder->field(), Qt::LeftButton);
+        QVERIFY(f.f.hotKeys.isPaused());
+        QTest::keyClick(recorder->field(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!f.f.hotKeys.isPaused());
+        QCOMPARE(f.item().shortcut, ctrlAltK);
+
+        QTest::mouseClick(recorder->field(), Qt::LeftButton);
+        QVERIFY(f.f.hotKeys.isPaused());
+        QTest::keyClick(recorder->field(), Qt::Key_Escape);
+        QVERIFY(!f.f.hotKeys.isPaused());
+        // A click on the pressed-in field stops as well.
+        QTest::mouseClick(recorder->field(), Qt::LeftButton);
+        QTest::mouseClick(recorder->field(), Qt::LeftButton);
+        QVERIFY(!recorder->isRecording());
+        QVERIFY(!f.f.hotKeys.isPaused());
+
+        QTest::mouseClick(recorder->field(), Qt::LeftButton);
+        QVERIFY(f.f.hotKeys.isPaused());
+        f.view.state().setSelection(std::nullopt); // the form is replaced by the placeholder
+        QVERIFY(!qobject_cast<ItemForm *>(f.view.detail()));
+        QVERIFY(!f.f.hotKeys.isPaused());
+    }
+
+    // No field shortens what is stored: a name, a path and a command of 40,004 characters keep
+    // everything but the character deleted at their end.
+    void longTextsAreKeptWhole()
+    {
+        QString name = QStringLiteral("N").repeated(40000) + QStringLiteral("ende");
+        LaunchItem item = ofKind(LaunchKind::Terminal);
+        item.name = name;
+        item.workingDirectory = QStringLiteral("/p").repeated(20002);
+        Form f(item);
+        QCOMPARE(f.form()->nameField()->text().size(), 40004);
+        QLineEdit *nameField = f.form()->nameField();
+        nameField->setFocus();
+        nameField->end(false);
+        QTest::keyClick(nameField, Qt::Key_Backspace);
+        QCOMPARE(f.item().name.size(), 40003);
+        QCOMPARE(f.item().name, name.chopped(1));
+        QCOMPARE(f.fileItem().value(QStringLiteral("name")).toString(), name.chopped(1));
+
+        QLineEdit *folder = f.form()->folderField()->textField();
+        folder->end(false);
+        QTest::keyClicks(folder, QStringLiteral("/x"));
+        QCOMPARE(f.item().workingDirectory, item.workingDirectory + QStringLiteral("/x"));
+    }
+
+    // A group name of 82 characters neither widens the form nor pushes a field or a "Wählen …"
+    // button out of the pane: the group picker shortens the name with "…", and says it whole
+    // in its tooltip.
+    void longGroupNameStaysInThePane_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("paneWidth");
+        QTest::addColumn<int>("pointSize");
+        for (const int points : {9, 11}) {
+            QTest::addRow("application, default window, %d pt", points)
+                << int(LaunchKind::Application) << 760 << points;
+            QTest::addRow("terminal, default window, %d pt", points)
+                << int(LaunchKind::Terminal) << 760 << points;
+            QTest::addRow("file, narrowest window, %d pt", points)
+                << int(LaunchKind::File) << 0 << points;
+        }
+    }
+
+    void longGroupNameStaysInThePane()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, paneWidth);
+        QFETCH(int, pointSize);
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        const QString longName =
+            QStringLiteral("Projekte der Abteilung für Forschung, Entwicklung und Qualitätssicherung "
+                           "(alt/neu)");
+        QCOMPARE(longName.size(), 82);
+        ItemGroup g;
+        g.name = longName;
+        g.symbol = QStringLiteral("hammer");
+        LaunchItem item = ofKind(LaunchKind(kind));
+        item.groupID = g.id;
+        Form f(item, {g});
+        if (paneWidth == 0)
+            f.view.resize(f.view.minimumSizeHint().width(), 480);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        ItemForm *form = f.form();
+        const QRect pane = form->viewport()->rect();
+        // The form lies inside the window, which keeps the size it was given.
+        QCOMPARE(f.view.width(), paneWidth ? paneWidth : f.view.minimumSizeHint().width());
+        QVERIFY(f.view.minimumSizeHint().width() <= 760);
+        QVERIFY(f.view.rect().contains(QRect(form->mapTo(&f.view, QPoint(0, 0)), form->size())));
+        QVERIFY2(form->widget()->width() <= pane.width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(form->widget()->width()).arg(pane.width())));
+        QList<QWidget *> fields = {form->kindPicker(), form->nameField(), form->groupPicker(),
+                                   form->recorder()};
+        for (PathField *path : {form->appField(), form->folderField(), form->terminalField(),
+                                form->iconField(), form->fileField()}) {
+            if (path->isVisibleTo(form))
+                fields << path->textField() << path->chooseButton();
+        }
+        for (QWidget *field : std::as_const(fields)) {
+            const QRect shown(field->mapTo(form->viewport(), QPoint(0, 0)), field->size());
+            QVERIFY2(shown.right() < pane.width() - 8,
+                     qPrintable(field->metaObject()->className() + QStringLiteral(" ends at ")
+                                + QString::number(shown.right())));
+        }
+        QCOMPARE(form->groupPicker()->currentText(), longName);
+        auto *picker = qobject_cast<ElidingComboBox *>(form->groupPicker());
+        QVERIFY(picker);
+        QCOMPARE(picker->currentText(), longName);
+        QVERIFY(picker->shownText().endsWith(QChar(0x2026)));
+        QVERIFY(picker->shownText().size() < longName.size());
+        QCOMPARE(picker->toolTip(), longName);
+    }
+
+    // No row of the form lies over another, whatever the font size, also with the recorder's
+    // note and the command's caption wrapped over several lines.
+    void rowsNeverOverlap_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<int>("windowWidth");
+        for (const int points : {9, 11, 14}) {
+            for (const int width : {0, 760})
+                QTest::addRow("%d pt, %d", points, width) << points << width;
+        }
+    }
+
+    void rowsNeverOverlap()
+    {
+        QFETCH(int, pointSize);
+        QFETCH(int, windowWidth);
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        LaunchItem item = ofKind(LaunchKind::Terminal);
+        item.shortcut = ctrlAltK;
+        Form f(item);
+        f.f.hotKeys.taken.insert(ctrlAltK);
+        f.view.state().setSelection(std::nullopt);
+        f.view.state().setSelection(f.id);
+        if (windowWidth == 0)
+            f.view.resize(f.view.minimumSizeHint().width(), 480);
+        QCoreApplication::processEvents();
+        ItemForm *form = f.form();
+        QVERIFY(form->recorder()->note()->isVisibleTo(form));
+        for (QFormLayout *rows : form->findChildren<QFormLayout *>()) {
+            QList<QRect> shown;
+            for (int row = 0; row < rows->rowCount(); ++row) {
+                QLayoutItem *item = rows->itemAt(row, QFormLayout::FieldRole);
+                if (!item)
+                    item = rows->itemAt(row, QFormLayout::SpanningRole);
+                QWidget *widget = item ? item->widget() : nullptr;
+                if (!widget || !widget->isVisibleTo(form))
+                    continue;
+                {
+                    const QRect rect = widget->geometry();
+                    // The least height it asks for: a fixed one, else its minimum size hint.
+                    const int least = widget->minimumHeight() > 0
+                                          ? widget->minimumHeight()
+                                          : widget->minimumSizeHint().height();
+                    QVERIFY2(rect.height() >= least, widget->metaObject()->className());
+                    for (const QRect &other : std::as_const(shown))
+                        QVERIFY2(!rect.intersects(other), widget->metaObject()->className());
+                    shown.append(rect);
+                }
+            }
+        }
+        // The note itself shows all its lines.
+        QLabel *note = form->recorder()->note();
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+    }
+
+    // The fields of the two sections start at one line, whatever the kind shows.
+    void sectionsLineUp_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("application") << int(LaunchKind::Application);
+        QTest::newRow("terminal") << int(LaunchKind::Terminal);
+        QTest::newRow("file") << int(LaunchKind::File);
+    }
+
+    void sectionsLineUp()
+    {
+        QFETCH(int, kind);
+        Form f(ofKind(LaunchKind(kind)));
+        QCoreApplication::processEvents();
+        ItemForm *form = f.form();
+        const auto left = [form](QWidget *field) { return field->mapTo(form, QPoint(0, 0)).x(); };
+        const int first = left(form->kindPicker());
+        QCOMPARE(left(form->nameField()), first);
+        QCOMPARE(left(form->groupPicker()), first);
+        QCOMPARE(left(form->recorder()), first);
+        QWidget *second = kind == int(LaunchKind::Application) ? form->appField()
+                          : kind == int(LaunchKind::Terminal)  ? form->folderField()
+                                                               : form->fileField();
+        QCOMPARE(left(second), first);
+        if (kind == int(LaunchKind::Terminal))
+            QCOMPARE(left(form->commandField()), first);
     }
 
     // Each entry gets a fresh recorder for its own name.

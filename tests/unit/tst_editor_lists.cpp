@@ -16,9 +16,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -151,24 +153,47 @@ bool drag(SidebarList *list, const QList<int> &rows, int destination,
     return list->model()->dropMimeData(data.get(), Qt::MoveAction, destination, 0, onto);
 }
 
-// Drops `urls` on the entry list through the view's drag and drop events, at the top row.
-Qt::DropAction dropOnView(SidebarList *list, const QList<QUrl> &urls)
+// Drops `urls` on the entry list through the view's drag and drop events, at the top row, as
+// a drag from another program that offers `actions` and proposes the first of move, copy and
+// link it offers (as a drag without a modifier key does). Gives the action the drop was taken
+// with, after every step agreed on it; IgnoreAction when a step refused.
+// A drag event whose proposed action is `proposed`, as the platform's drag reports what the
+// source proposes.
+template <typename Event>
+struct Proposed : Event
+{
+    Proposed(const QPoint &pos, Qt::DropActions actions, const QMimeData *data,
+             Qt::DropAction proposed)
+        : Event(pos, actions, data, Qt::LeftButton, {})
+    {
+        this->m_defaultAction = proposed;
+        this->m_dropAction = proposed;
+    }
+};
+
+Qt::DropAction dropOnView(SidebarList *list, const QList<QUrl> &urls,
+                          Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction)
 {
     QMimeData data;
     data.setUrls(urls);
     const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
     const QPoint pos = list->model()->rowCount() > 0 ? at : QPoint(20, 20);
-    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    const Qt::DropAction proposed = actions & Qt::MoveAction   ? Qt::MoveAction
+                                    : actions & Qt::CopyAction ? Qt::CopyAction
+                                                               : Qt::LinkAction;
+    Proposed<QDragEnterEvent> enter(pos, actions, &data, proposed);
     QApplication::sendEvent(list->viewport(), &enter);
     if (!enter.isAccepted())
         return Qt::IgnoreAction;
-    QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    Proposed<QDragMoveEvent> move(pos, actions, &data, proposed);
     QApplication::sendEvent(list->viewport(), &move);
-    if (!move.isAccepted())
+    if (!move.isAccepted() || move.dropAction() != enter.dropAction())
         return Qt::IgnoreAction;
-    QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    Proposed<QDropEvent> drop(pos, actions, &data, proposed);
     QApplication::sendEvent(list->viewport(), &drop);
-    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    if (!drop.isAccepted() || drop.dropAction() != move.dropAction())
+        return Qt::IgnoreAction;
+    return drop.dropAction();
 }
 
 QString makeFile(const QString &name)
@@ -368,6 +393,142 @@ private Q_SLOTS:
         QVERIFY(dropOnView(empty.list(), {QUrl::fromLocalFile(file)}) != Qt::IgnoreAction);
         QCOMPARE(empty.fileNames(), QStringList{"bericht.pdf"});
         QCOMPARE(empty.list()->hint(), QString());
+    }
+
+    // Files from another program are taken as a copy where the program offers one, else as a
+    // link, and never as a move, which would tell it that its files went away; a drag that
+    // offers only a move is refused.
+    void dropsAreCopiesOrLinks_data()
+    {
+        QTest::addColumn<int>("actions");
+        QTest::addColumn<int>("taken");
+        QTest::newRow("copy, move or link") << int(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
+                                            << int(Qt::CopyAction);
+        QTest::newRow("copy or move") << int(Qt::CopyAction | Qt::MoveAction) << int(Qt::CopyAction);
+        QTest::newRow("move or link") << int(Qt::MoveAction | Qt::LinkAction) << int(Qt::LinkAction);
+        QTest::newRow("link") << int(Qt::LinkAction) << int(Qt::LinkAction);
+        QTest::newRow("move only") << int(Qt::MoveAction) << int(Qt::IgnoreAction);
+    }
+
+    void dropsAreCopiesOrLinks()
+    {
+        QFETCH(int, actions);
+        QFETCH(int, taken);
+        const QString file = makeFile(QStringLiteral("bericht.pdf"));
+        Editor e{Shorthand(QStringLiteral("A-"))};
+        QCOMPARE(int(dropOnView(e.list(), {QUrl::fromLocalFile(file)}, Qt::DropActions(actions))),
+                 taken);
+        const QStringList after = taken == Qt::IgnoreAction ? QStringList{"A"}
+                                                            : QStringList{"A", "bericht.pdf"};
+        QCOMPARE(e.fileNames(), after);
+        QVERIFY(QFile::exists(file));
+    }
+
+    // Delete in a list removes its selected entry or group as the minus button does; without a
+    // selection it does nothing.
+    void deleteKeyRemoves()
+    {
+        Editor e{Shorthand(QStringLiteral("A1 B- C2"))};
+        QTest::keyClick(e.list(), Qt::Key_Delete);
+        QCOMPARE(e.fileNames(), (QStringList{"A", "B", "C"}));
+        e.clickRow(e.list(), 1);
+        QTest::keyClick(e.list(), Qt::Key_Delete);
+        QCOMPARE(e.fileNames(), (QStringList{"A", "C"}));
+        QCOMPARE(e.state().selection(), e.id(QStringLiteral("C")));
+        // With a modifier it is not the key that removes.
+        QTest::keyClick(e.list(), Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(e.fileNames(), (QStringList{"A", "C"}));
+
+        e.view.modePicker()->segment(1)->click();
+        e.clickRow(e.groupList(), 0);
+        QTest::keyClick(e.groupList(), Qt::Key_Delete);
+        QCOMPARE(e.f.store.groups().size(), 1);
+        QCOMPARE(e.f.store.groups().first().name, QStringLiteral("G2"));
+        QCOMPARE(e.f.store.items().first().groupID, std::nullopt); // A stays, without group
+    }
+
+    // Escape and Ctrl+W close the editor's window wherever the focus is in it.
+    void keysCloseTheWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("inForm");
+        QTest::newRow("Escape in the list") << int(Qt::Key_Escape) << 0 << false;
+        QTest::newRow("Ctrl+W in the list") << int(Qt::Key_W) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Escape in the name field") << int(Qt::Key_Escape) << 0 << true;
+        QTest::newRow("Ctrl+W in the name field") << int(Qt::Key_W) << int(Qt::ControlModifier)
+                                                  << true;
+    }
+
+    void keysCloseTheWindow()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, inForm);
+        Editor e{Shorthand(QStringLiteral("A-"))};
+        QApplication::setActiveWindow(&e.view);
+        QVERIFY(QTest::qWaitForWindowActive(&e.view));
+        QWidget *target = e.list();
+        if (inForm) {
+            e.clickRow(e.list(), 0);
+            target = qobject_cast<ItemForm *>(e.view.detail())->nameField();
+        }
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!e.view.isVisible());
+        QCOMPARE(e.fileNames(), QStringList{"A"});
+    }
+
+    // Nothing selected: no row looks chosen, not even the one the list would start from.
+    void noFrameWithoutSelection()
+    {
+        Editor e{Shorthand(QStringLiteral("A- B-"))};
+        QApplication::setActiveWindow(&e.view);
+        QVERIFY(QTest::qWaitForWindowActive(&e.view));
+        e.list()->setFocus();
+        QVERIFY(e.list()->hasFocus());
+        QCOMPARE(e.state().selection(), std::nullopt);
+        QCoreApplication::processEvents();
+        // The list's current row, a place to start from, is drawn as any other row.
+        QStyleOptionViewItem option;
+        option.initFrom(e.list()->viewport());
+        option.widget = e.list();
+        option.rect = QRect(0, 0, 220, 26);
+        option.state |= QStyle::State_Active | QStyle::State_Enabled;
+        const auto paint = [&](QStyle::State extra) {
+            QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QStyleOptionViewItem row = option;
+            row.state |= extra;
+            e.list()->itemDelegate()->paint(&painter, row, e.model()->index(0, 0));
+            return image;
+        };
+        QCOMPARE(paint(QStyle::State_HasFocus), paint(QStyle::State_None));
+        QVERIFY(paint(QStyle::State_Selected) != paint(QStyle::State_None));
+        // And the list as it is drawn: its current row looks like the second.
+        const QImage shown = e.list()->viewport()->grab().toImage();
+        const QRect first = e.list()->visualRect(e.model()->index(0, 0));
+        const QRect second = e.list()->visualRect(e.model()->index(1, 0));
+        const QRect strip(0, 0, first.width(), first.height());
+        QImage a = shown.copy(first).copy(strip);
+        QImage b = shown.copy(second).copy(strip);
+        // The names differ ("A", "B"): compare the rows' edges only, where a frame would be.
+        for (int x = 0; x < strip.width(); ++x) {
+            QCOMPARE(a.pixel(x, 0), b.pixel(x, 0));
+            QCOMPARE(a.pixel(x, strip.height() - 1), b.pixel(x, strip.height() - 1));
+        }
+    }
+
+    // The filter's title "Gruppe" keeps a gap to its picker.
+    void filterTitleKeepsAGap()
+    {
+        Editor e{Shorthand(QStringLiteral("A1"))};
+        QCoreApplication::processEvents();
+        const QLabel *title = e.column()->filterTitle();
+        QCOMPARE(title->text(), QStringLiteral("Gruppe"));
+        const int gap = e.column()->filterPicker()->x() - (title->x() + title->width());
+        QVERIFY2(gap >= 4, qPrintable(QString::number(gap)));
     }
 
     void dragWithinTheList_data()
@@ -581,6 +742,28 @@ private Q_SLOTS:
         QCOMPARE(first.data(SidebarRow::TrailingTextRole).toString(), QStringLiteral("2"));
     }
 
+    void groupCountIsWrittenTheGermanWay_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("999") << 999 << "999";
+        QTest::newRow("5,000") << 5000 << "5.000";
+        QTest::newRow("12,345") << 12345 << "12.345";
+    }
+
+    void groupCountIsWrittenTheGermanWay()
+    {
+        QFETCH(int, entries);
+        QFETCH(QString, shown);
+        const ItemGroup g = group(QStringLiteral("Viele"), QStringLiteral("star"));
+        QList<LaunchItem> items;
+        for (int i = 0; i < entries; ++i)
+            items.append(entry(QStringLiteral("E") + QString::number(i), g.id));
+        Editor e({g}, items);
+        const QModelIndex row = e.groupList()->model()->index(0, 0);
+        QCOMPARE(row.data(SidebarRow::TrailingTextRole).toString(), shown);
+    }
+
     void dragGroups()
     {
         Editor e{Shorthand(QStringLiteral("A1"))};
@@ -596,12 +779,13 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{"G3", "G1", "G2"}));
     }
 
-    // Entries dragged from the entry list onto a group row move into that group; between two
-    // group rows they are refused. While dragged over the "Gruppen" segment, it is chosen.
-    void moveEntriesIntoAGroup()
+    // Entries dragged from the entry list neither switch to "Gruppen" over its segment nor go
+    // into a group dropped on its row, nor between rows: nothing changes.
+    void entriesAreNeverDraggedIntoAGroup()
     {
         Shorthand store(QStringLiteral("A1 B- C2"));
         Editor e(store);
+        const QByteArray before = e.f.fileBytes();
         const std::unique_ptr<QMimeData> data(
             e.model()->mimeData({e.model()->index(0, 0), e.model()->index(1, 0)}));
 
@@ -609,24 +793,19 @@ private Q_SLOTS:
         const QPoint over = modes->segment(1)->geometry().center();
         QDragEnterEvent enter(over, Qt::MoveAction, data.get(), Qt::LeftButton, {});
         QApplication::sendEvent(modes, &enter);
-        QVERIFY(enter.isAccepted());
+        QVERIFY(!enter.isAccepted());
         QDragMoveEvent move(over, Qt::MoveAction, data.get(), Qt::LeftButton, {});
         QApplication::sendEvent(modes, &move);
-        QCOMPARE(e.state().mode(), EditorState::Mode::Groups);
+        QCOMPARE(e.state().mode(), EditorState::Mode::Items);
 
         QAbstractItemModel *groups = e.groupList()->model();
+        QVERIFY(!groups->mimeTypes().contains(QString::fromLatin1(EditorMime::entries)));
+        QVERIFY(!groups->canDropMimeData(data.get(), Qt::MoveAction, -1, 0, groups->index(1, 0)));
         QVERIFY(!groups->canDropMimeData(data.get(), Qt::MoveAction, 1, 0, {}));
-        QSignalSpy saves(&e.f.store, &Store::changed);
-        QVERIFY(groups->dropMimeData(data.get(), Qt::MoveAction, -1, 0, groups->index(1, 0)));
-        QCOMPARE(saves.size(), 1);
-        for (const LaunchItem &item : e.f.store.items())
-            QCOMPARE(item.groupID, store.groups.at(1).id);
+        QVERIFY(!groups->dropMimeData(data.get(), Qt::MoveAction, -1, 0, groups->index(1, 0)));
+        QCOMPARE(e.f.fileBytes(), before);
         QCOMPARE(groups->index(1, 0).data(SidebarRow::TrailingTextRole).toString(),
-                 QStringLiteral("3"));
-        for (const QJsonValue &item : e.f.fileItems()) {
-            QCOMPARE(item.toObject().value(QStringLiteral("groupID")).toString(),
-                     store.groups.at(1).id.toString(QUuid::WithoutBraces).toUpper());
-        }
+                 QStringLiteral("1"));
     }
 
     // The filter keeps naming a group that is removed: it shows none of the former members,
@@ -667,7 +846,8 @@ private Q_SLOTS:
         QCOMPARE(e.formId(), e.f.store.groups().at(1).id);
     }
 
-    // The window's layout: sidebar 200 to 320 wide, the pane at least 420.
+    // The window's layout: sidebar 200 to 320 wide, the pane at least 420 (more only where a
+    // form's rows need more).
     void layout()
     {
         Editor e;
@@ -676,7 +856,7 @@ private Q_SLOTS:
         QCOMPARE(sidebar->minimumWidth(), 200);
         QCOMPARE(sidebar->maximumWidth(), 320);
         QCOMPARE(sidebar->width(), 230);
-        QCOMPARE(e.view.splitter()->widget(1)->minimumWidth(), 420);
+        QCOMPARE(e.view.splitter()->widget(1)->minimumSizeHint().width(), 420);
     }
 };
 

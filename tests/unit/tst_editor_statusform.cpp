@@ -99,7 +99,7 @@ private Q_SLOTS:
             note |= label->isVisible()
                     && label->text()
                            == QStringLiteral("Zusätzliche Zeile in der Systemleiste des Widgets "
-                                             "(Large und Extra Large).");
+                                             "(Groß und Extragroß).");
         }
         QVERIFY(note);
     }

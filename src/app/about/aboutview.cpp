@@ -2,6 +2,7 @@
 
 #include "app/about/licensesview.h"
 #include "app/about/linkbutton.h"
+#include "app/windowkeys.h"
 #include "platform/workspace.h"
 #include "widget/widgetstyle.h"
 
@@ -43,6 +44,11 @@ void setSecondary(QWidget *widget, const WidgetStyle &style)
 AboutView::AboutView(const AppInfo::Settings &settings, QWidget *parent)
     : QWidget(parent)
 {
+    // Its size follows its content: a title and close (and minimise) button, but no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    WindowKeys::closeOnEscape(this);
+
     const WidgetStyle style = WidgetStyle::current();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
@@ -65,8 +71,8 @@ AboutView::AboutView(const AppInfo::Settings &settings, QWidget *parent)
     setSecondary(version, style);
     layout->addWidget(version, 0, Qt::AlignHCenter);
 
-    QLabel *purpose = text(ui("Startet Programme, Terminal-Befehle, Dateien und Ordner aus der "
-                              "Menüleiste und per Widget."),
+    QLabel *purpose = text(ui("Startet Programme, Terminal-Befehle, Dateien und Ordner aus dem "
+                              "Infobereich und per Widget."),
                            style.font(TextStyle::Callout), 4);
     purpose->setWordWrap(true);
     purpose->setFixedWidth(contentWidth);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
@@ -52,6 +53,11 @@ LicensesView::LicensesView(QWidget *parent, const QString &resource)
     const WidgetStyle style = WidgetStyle::current();
     setWindowTitle(ui("Open-Source-Lizenzen"));
     setFixedSize(520, 400);
+    // A fixed size: no maximise button. Escape closes it as a dialog does, and so does Ctrl+W.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+    auto *closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(closeKey, &QShortcut::activated, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);

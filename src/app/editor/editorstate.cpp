@@ -127,17 +127,6 @@ bool EditorState::dropUrls(const QList<QUrl> &urls)
     return true;
 }
 
-void EditorState::setGroup(const QList<QUuid> &ids, const std::optional<QUuid> &group)
-{
-    const QSet<QUuid> moving(ids.cbegin(), ids.cend());
-    QList<LaunchItem> items = m_store.items();
-    for (LaunchItem &item : items) {
-        if (moving.contains(item.id))
-            item.groupID = group;
-    }
-    m_store.setItems(items);
-}
-
 void EditorState::addItem()
 {
     LaunchItem item;

@@ -73,9 +73,6 @@ public:
     // changed, when there is no file URL.
     bool dropUrls(const QList<QUrl> &urls);
 
-    // Puts the entries with `ids` into the group `group` (nothing: no group), in one assignment.
-    void setGroup(const QList<QUuid> &ids, const std::optional<QUuid> &group);
-
     // The plus and minus buttons of the two lists.
     void addItem();
     void removeSelectedItem();

@@ -11,6 +11,7 @@
 #include "app/editor/statusform.h"
 #include "app/editor/storeedit.h"
 #include "app/editor/uitext.h"
+#include "app/windowkeys.h"
 #include "core/statusmonitor.h"
 #include "core/store.h"
 
@@ -34,6 +35,19 @@ QLabel *placeholder(const QString &text)
     return label;
 }
 
+// The detail pane: at least 420 points wide, and wider where the form it shows cannot be
+// narrower (a toggle's text in a large font), so that no form is ever cut at its right edge.
+class DetailPane : public QWidget
+{
+public:
+    QSize minimumSizeHint() const override
+    {
+        QSize hint = QWidget::minimumSizeHint();
+        hint.setWidth(std::max(hint.width(), 420));
+        return hint;
+    }
+};
+
 } // namespace
 
 EditorView::EditorView(Store &store, StatusMonitor &monitor, QWidget *parent)
@@ -51,7 +65,7 @@ EditorView::EditorView(Store &store, QWidget *parent)
     , m_sidebarContent(new QStackedWidget)
     , m_itemColumn(new ItemColumn(*m_state))
     , m_groupColumn(new GroupColumn(*m_state))
-    , m_detailPane(new QWidget)
+    , m_detailPane(new DetailPane)
     , m_detailLayout(new QVBoxLayout(m_detailPane))
 {
     auto *layout = new QHBoxLayout(this);
@@ -71,7 +85,7 @@ EditorView::EditorView(Store &store, QWidget *parent)
     m_sidebarContent->addWidget(m_itemColumn);
     m_sidebarContent->addWidget(m_groupColumn);
     auto *statusNote = new QLabel(
-        ui("Zusätzliche Zeile in der Systemleiste des Widgets (Large und Extra Large)."));
+        ui("Zusätzliche Zeile in der Systemleiste des Widgets (Groß und Extragroß)."));
     statusNote->setWordWrap(true);
     statusNote->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     statusNote->setContentsMargins(12, 12, 12, 12);
@@ -80,7 +94,6 @@ EditorView::EditorView(Store &store, QWidget *parent)
     m_sidebarContent->addWidget(statusNote);
     sidebarLayout->addWidget(m_sidebarContent, 1);
 
-    m_detailPane->setMinimumWidth(420);
     m_detailLayout->setContentsMargins(0, 0, 0, 0);
 
     m_splitter->addWidget(sidebar);
@@ -99,6 +112,7 @@ EditorView::EditorView(Store &store, QWidget *parent)
     connect(&store, &Store::changed, this, &EditorView::showDetail);
     showMode();
     m_itemColumn->list()->setFocus();
+    WindowKeys::closeOnEscape(this);
 }
 
 EditorView::~EditorView() = default;

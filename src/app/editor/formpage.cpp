@@ -1,10 +1,13 @@
 #include "app/editor/formpage.h"
 
 #include "app/editor/editorstyle.h"
+#include "app/editor/wrappedlabel.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,13 +67,59 @@ QFormLayout *FormPage::addSection(const QString &header)
     rows->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     rows->setRowWrapPolicy(QFormLayout::DontWrapRows);
     m_sections->insertWidget(at + inserted, panel);
+    m_forms.append(rows);
     return rows;
+}
+
+QSize FormPage::minimumSizeHint() const
+{
+    QSize hint = QScrollArea::minimumSizeHint();
+    if (const QWidget *content = widget()) {
+        const int width = content->minimumSizeHint().width() + 2 * frameWidth()
+                          + verticalScrollBar()->sizeHint().width();
+        hint.setWidth(std::max(hint.width(), width));
+    }
+    return hint;
+}
+
+void FormPage::showEvent(QShowEvent *event)
+{
+    alignLabels();
+    QScrollArea::showEvent(event);
+}
+
+void FormPage::changeEvent(QEvent *event)
+{
+    QScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        alignLabels();
+}
+
+void FormPage::alignLabels()
+{
+    // Every label counts, also those of rows hidden now, so that nothing moves when other rows
+    // show (another kind of entry).
+    QList<QWidget *> labels;
+    int widest = 0;
+    for (QFormLayout *form : std::as_const(m_forms)) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole);
+            QWidget *label = item ? item->widget() : nullptr;
+            if (!label)
+                continue;
+            label->setMinimumWidth(0);
+            widest = std::max(widest, label->sizeHint().width());
+            labels.append(label);
+        }
+    }
+    m_labelWidth = widest;
+    for (QWidget *label : std::as_const(labels))
+        label->setMinimumWidth(widest);
 }
 
 QLabel *FormPage::caption(const QString &text)
 {
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
+    auto *label = new WrappedLabel(text);
     label->setTextFormat(Qt::PlainText);
     EditorStyle::setTextStyle(label, TextStyle::Caption);
     EditorStyle::setSecondary(label);

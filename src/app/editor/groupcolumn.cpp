@@ -39,6 +39,7 @@ GroupColumn::GroupColumn(EditorState &state, QWidget *parent)
 
     connect(m_plus, &QToolButton::clicked, &state, &EditorState::addGroup);
     connect(m_minus, &QToolButton::clicked, &state, &EditorState::removeSelectedGroup);
+    connect(m_list, &SidebarList::removeRequested, &state, &EditorState::removeSelectedGroup);
     connect(&state, &EditorState::groupSelectionChanged, this, [this] {
         m_list->showSelection();
         m_minus->setEnabled(m_state.groupSelection().has_value());

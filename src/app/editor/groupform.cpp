@@ -3,6 +3,7 @@
 #include "app/editor/editorstyle.h"
 #include "app/editor/storeedit.h"
 #include "app/editor/symbolgrid.h"
+#include "app/editor/textfield.h"
 #include "app/editor/uitext.h"
 #include "core/store.h"
 #include "platform/symbols.h"
@@ -55,12 +56,11 @@ GroupForm::GroupForm(Store &store, const QUuid &id, QWidget *parent)
     : FormPage(parent)
     , m_store(store)
     , m_id(id)
-    , m_name(new QLineEdit)
+    , m_name(new TextField)
     , m_grid(new SymbolGrid(symbols()))
-    , m_symbol(new QLineEdit)
+    , m_symbol(new TextField)
     , m_preview(new QLabel)
-    , m_missing(FormPage::caption(
-          ui("Dieses Symbol gibt es nicht. Namen z. B. in der App „SF Symbols“ nachschlagen.")))
+    , m_missing(FormPage::caption(ui("Dieses Symbol gibt es nicht. Eines der Symbole oben wählen.")))
 {
     addSection()->addRow(ui("Name"), m_name);
 
@@ -68,10 +68,10 @@ GroupForm::GroupForm(Store &store, const QUuid &id, QWidget *parent)
     icon->addRow(m_grid);
     auto *symbolRow = new QHBoxLayout;
     symbolRow->addWidget(m_symbol, 1);
-    m_symbol->setAccessibleName(ui("SF-Symbol-Name"));
+    m_symbol->setAccessibleName(ui("Symbolname"));
     m_preview->setFixedSize(previewSize, previewSize);
     symbolRow->addWidget(m_preview);
-    icon->addRow(ui("SF-Symbol-Name"), symbolRow);
+    icon->addRow(ui("Symbolname"), symbolRow);
     EditorStyle::setRed(m_missing);
     icon->addRow(m_missing);
 

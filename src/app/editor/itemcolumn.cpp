@@ -1,6 +1,7 @@
 #include "app/editor/itemcolumn.h"
 
 #include "app/editor/editorstate.h"
+#include "app/editor/elidingcombobox.h"
 #include "app/editor/groupchoices.h"
 #include "app/editor/listmodels.h"
 #include "app/editor/sidebarlist.h"
@@ -26,7 +27,7 @@ ItemColumn::ItemColumn(EditorState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_model(new ItemListModel(state, this))
-    , m_filter(new QComboBox)
+    , m_filter(new ElidingComboBox)
     , m_list(new SidebarList)
     , m_plus(SidebarList::barButton(QStringLiteral("plus"), ui("Eintrag hinzufügen")))
     , m_minus(SidebarList::barButton(QStringLiteral("minus"), ui("Eintrag entfernen")))
@@ -37,13 +38,12 @@ ItemColumn::ItemColumn(EditorState &state, QWidget *parent)
 
     auto *filterRow = new QHBoxLayout;
     filterRow->setContentsMargins(8, 0, 8, 6);
-    auto *filterTitle = new QLabel(ui("Gruppe"));
-    filterTitle->setBuddy(m_filter);
-    filterRow->addWidget(filterTitle);
+    filterRow->setSpacing(6); // the column's own spacing is none
+    m_filterTitle = new QLabel(ui("Gruppe"));
+    m_filterTitle->setBuddy(m_filter);
+    filterRow->addWidget(m_filterTitle);
     filterRow->addWidget(m_filter, 1);
     m_filter->setPlaceholderText(ui("Entfernte Gruppe"));
-    m_filter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_filter->setMinimumContentsLength(8);
     layout->addLayout(filterRow);
 
     m_list->attach(
@@ -56,6 +56,7 @@ ItemColumn::ItemColumn(EditorState &state, QWidget *parent)
 
     connect(m_plus, &QToolButton::clicked, &state, &EditorState::addItem);
     connect(m_minus, &QToolButton::clicked, &state, &EditorState::removeSelectedItem);
+    connect(m_list, &SidebarList::removeRequested, &state, &EditorState::removeSelectedItem);
     connect(m_filter, &QComboBox::activated, this, &ItemColumn::filterChosen);
     connect(&state, &EditorState::selectionChanged, this, [this] {
         m_list->showSelection();

@@ -7,6 +7,7 @@
 class EditorState;
 class ItemListModel;
 class QComboBox;
+class QLabel;
 class QToolButton;
 class SidebarList;
 struct ItemGroup;
@@ -22,6 +23,7 @@ public:
     SidebarList *list() const { return m_list; }
     ItemListModel *model() const { return m_model; }
     QComboBox *filterPicker() const { return m_filter; }
+    QLabel *filterTitle() const { return m_filterTitle; }
     QToolButton *plusButton() const { return m_plus; }
     QToolButton *minusButton() const { return m_minus; }
 
@@ -35,6 +37,7 @@ private:
     EditorState &m_state;
     ItemListModel *m_model;
     QComboBox *m_filter;
+    QLabel *m_filterTitle = nullptr;
     SidebarList *m_list;
     QToolButton *m_plus;
     QToolButton *m_minus;

@@ -1,9 +1,11 @@
 #include "app/editor/itemform.h"
 
+#include "app/editor/elidingcombobox.h"
 #include "app/editor/groupchoices.h"
 #include "app/editor/growingtextedit.h"
 #include "app/editor/shortcutrecorder.h"
 #include "app/editor/storeedit.h"
+#include "app/editor/textfield.h"
 #include "app/editor/uitext.h"
 #include "core/store.h"
 #include "platform/workspace.h"
@@ -35,9 +37,9 @@ ItemForm::ItemForm(Store &store, const QUuid &id, QWidget *parent)
     : FormPage(parent)
     , m_store(store)
     , m_id(id)
-    , m_kind(new QComboBox)
-    , m_name(new QLineEdit)
-    , m_group(new QComboBox)
+    , m_kind(new ElidingComboBox)
+    , m_name(new TextField)
+    , m_group(new ElidingComboBox)
     , m_recorder(new ShortcutRecorder(Store::shortcutName(id)))
     , m_autoStart(new QCheckBox(ui("Beim Start von Zandrit automatisch ausführen")))
     , m_command(new GrowingTextEdit(1, 6))

@@ -5,6 +5,7 @@
 #include "core/iconcache.h"
 #include "core/store.h"
 
+#include <QLocale>
 #include <QMimeData>
 #include <QSet>
 
@@ -211,9 +212,7 @@ bool ItemListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, i
 }
 
 GroupListModel::GroupListModel(EditorState &state, QObject *parent)
-    : IdListModel(
-        EditorMime::groups,
-        {QString::fromLatin1(EditorMime::groups), QString::fromLatin1(EditorMime::entries)}, parent)
+    : IdListModel(EditorMime::groups, {QString::fromLatin1(EditorMime::groups)}, parent)
     , m_state(state)
 {
     refresh();
@@ -243,28 +242,25 @@ QVariant GroupListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: return group.name;
     case SidebarRow::IdRole: return group.id;
     case SidebarRow::LeadingSymbolRole: return group.symbol;
-    case SidebarRow::TrailingTextRole: return QString::number(m_counts.value(group.id));
+    case SidebarRow::TrailingTextRole:
+        return QLocale(QLocale::German, QLocale::Germany).toString(m_counts.value(group.id));
     default: return {};
     }
 }
 
 Qt::ItemFlags GroupListModel::flags(const QModelIndex &index) const
 {
-    // Rows take entries dropped on them; groups dropped on a row go before it.
+    // Groups dropped on a row go before it.
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
 
-bool GroupListModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
-                                     const QModelIndex &parent) const
+bool GroupListModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int,
+                                     const QModelIndex &) const
 {
-    if (!data)
-        return false;
-    if (data->hasFormat(QString::fromLatin1(EditorMime::groups)))
-        return true;
-    // Entries go into the group they are dropped on; between rows they have no group to go to.
-    return data->hasFormat(QString::fromLatin1(EditorMime::entries)) && row < 0 && parent.isValid();
+    // Only the list's own groups: entries never go into a group by a drag.
+    return data && data->hasFormat(QString::fromLatin1(EditorMime::groups));
 }
 
 bool GroupListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
@@ -272,16 +268,9 @@ bool GroupListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, 
 {
     if (action == Qt::IgnoreAction || !canDropMimeData(data, action, row, column, parent))
         return false;
-    if (data->hasFormat(QString::fromLatin1(EditorMime::groups))) {
-        const QList<int> sources = draggedRows(data, EditorMime::groups);
-        if (sources.isEmpty())
-            return false;
-        m_state.moveGroups(sources, destination(row, parent, rowCount()));
-        return true;
-    }
-    const QList<QUuid> entries = decodeIds(data->data(QString::fromLatin1(EditorMime::entries)));
-    if (entries.isEmpty())
+    const QList<int> sources = draggedRows(data, EditorMime::groups);
+    if (sources.isEmpty())
         return false;
-    m_state.setGroup(entries, ids().at(parent.row()));
+    m_state.moveGroups(sources, destination(row, parent, rowCount()));
     return true;
 }

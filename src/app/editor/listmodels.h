@@ -69,8 +69,7 @@ private:
 };
 
 // The rows of the group list: every group in store order, with its symbol, name and the number
-// of entries in it. Dragging reorders the groups; entries dragged from the entry list onto a
-// group row move into that group.
+// of entries in it (written the German way, "5.000"). Dragging reorders the groups.
 class GroupListModel : public IdListModel
 {
     Q_OBJECT

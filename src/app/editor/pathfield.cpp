@@ -1,9 +1,11 @@
 #include "app/editor/pathfield.h"
 
+#include "app/editor/applicationchooser.h"
+#include "app/editor/textfield.h"
 #include "app/editor/uitext.h"
 #include "core/launchitem.h"
-#include "platform/defaults.h"
 
+#include <QDir>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -51,7 +53,7 @@ private:
 PathField::PathField(Choice choose, const QString &prompt, QWidget *parent)
     : QWidget(parent)
     , m_choose(choose)
-    , m_text(new QLineEdit)
+    , m_text(new TextField)
     , m_button(new QPushButton(ui("Wählen …")))
 {
     auto *layout = new QHBoxLayout(this);
@@ -78,13 +80,21 @@ QFileDialog *PathField::makeDialog(Choice choose, QWidget *parent)
 
 void PathField::pick()
 {
-    const std::unique_ptr<QFileDialog> dialog(makeDialog(m_choose, window()));
-    if (dialog->exec() != QDialog::Accepted)
+    QString file;
+    if (m_choose == Choice::App) {
+        ApplicationChooser chooser(window());
+        if (chooser.exec() != QDialog::Accepted)
+            return;
+        file = chooser.path();
+    } else {
+        const std::unique_ptr<QFileDialog> dialog(makeDialog(m_choose, window()));
+        if (dialog->exec() != QDialog::Accepted)
+            return;
+        file = dialog->selectedFiles().value(0);
+    }
+    if (file.isEmpty())
         return;
-    const QStringList files = dialog->selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty())
-        return;
-    const QUrl url = QUrl::fromLocalFile(files.first());
+    const QUrl url = QUrl::fromLocalFile(file);
     const QString path = localPathOf(url);
     setPath(path);
     Q_EMIT chosen(path);
@@ -98,12 +108,15 @@ PathDialog::PathDialog(PathField::Choice choose, QWidget *parent)
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptOpen);
     setLabelText(QFileDialog::Accept, ui("Wählen"));
+    // Every dialog starts in the home folder, not in the program's working folder.
+    setDirectory(QDir::homePath());
     switch (choose) {
     case PathField::Choice::App:
-        setWindowTitle(ui("Programm wählen"));
+        // A program file beside the installed applications: an AppImage in the downloads, a
+        // script, a desktop entry of one's own.
+        setWindowTitle(ui("Programmdatei wählen"));
         setFileMode(QFileDialog::ExistingFile);
         setOption(QFileDialog::ReadOnly);
-        setDirectory(Defaults::applicationsPath());
         setProxyModel(new OfferedFiles(choose, this));
         break;
     case PathField::Choice::Folder:

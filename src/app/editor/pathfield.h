@@ -8,14 +8,15 @@ class QLineEdit;
 class QPushButton;
 
 // A path row of the item form: a text field for the path (its prompt as placeholder) and the
-// button "Wählen …", which opens a dialog for choosing what `Choice` allows. The row's title
-// is the form's label.
+// button "Wählen …", which opens a chooser for what `Choice` allows: the installed applications
+// (with a file dialog for a program file beside them), or a file dialog for a folder or for a
+// file or folder. The row's title is the form's label.
 class PathField : public QWidget
 {
     Q_OBJECT
 public:
-    // What the dialog accepts: an application (desktop entry, AppImage or executable, starting
-    // in the system's applications folder), a folder (and may create one), or a file or folder.
+    // What is chosen: an application (an installed one, or a desktop entry, AppImage or
+    // executable file), a folder (and the dialog may create one), or a file or folder.
     enum class Choice { App, Folder, Any };
 
     PathField(Choice choose, const QString &prompt, QWidget *parent = nullptr);
@@ -27,11 +28,14 @@ public:
     // Shows a stored path; the cursor stays where it is when the text is already that path.
     void setPath(const QString &path);
 
-    // The dialog for `choose`, configured but not shown; the caller owns it.
+    // The file dialog for `choose`, configured but not shown, starting in the home folder; the
+    // caller owns it. For App it is the dialog of a program file that the application chooser
+    // offers.
     static QFileDialog *makeDialog(Choice choose, QWidget *parent = nullptr);
 
-    // Runs the dialog modally. When the user confirms a path: chosen() with its plain path,
-    // then picked() with its URL. A cancelled dialog changes nothing.
+    // Runs the chooser modally: for App the application chooser, else the file dialog. When the
+    // user confirms a path: chosen() with its plain path, then picked() with its URL. A
+    // cancelled chooser changes nothing.
     void pick();
 
 Q_SIGNALS:

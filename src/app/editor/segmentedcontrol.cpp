@@ -1,12 +1,8 @@
 #include "app/editor/segmentedcontrol.h"
 
-#include "app/editor/listmodels.h"
-
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QDragEnterEvent>
 #include <QHBoxLayout>
-#include <QMimeData>
 #include <QToolButton>
 
 SegmentedControl::SegmentedControl(const QStringList &labels, QWidget *parent)
@@ -31,7 +27,6 @@ SegmentedControl::SegmentedControl(const QStringList &labels, QWidget *parent)
     if (!labels.isEmpty())
         m_group->button(0)->setChecked(true);
     connect(m_group, &QButtonGroup::idClicked, this, &SegmentedControl::currentChanged);
-    setAcceptDrops(true);
 }
 
 int SegmentedControl::current() const
@@ -48,23 +43,4 @@ void SegmentedControl::setCurrent(int index)
 QAbstractButton *SegmentedControl::segment(int index) const
 {
     return m_group->button(index);
-}
-
-void SegmentedControl::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (event->mimeData()->hasFormat(QString::fromLatin1(EditorMime::entries)))
-        event->acceptProposedAction();
-}
-
-void SegmentedControl::dragMoveEvent(QDragMoveEvent *event)
-{
-    const QList<QAbstractButton *> buttons = m_group->buttons();
-    for (QAbstractButton *button : buttons) {
-        if (button->geometry().contains(event->position().toPoint()) && !button->isChecked()) {
-            button->setChecked(true);
-            Q_EMIT currentChanged(m_group->id(button));
-        }
-    }
-    // Nothing is dropped on the control itself.
-    event->ignore();
 }

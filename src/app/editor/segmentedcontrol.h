@@ -6,8 +6,7 @@
 class QAbstractButton;
 class QButtonGroup;
 
-// A row of joined, mutually exclusive segments without a label. While entries are dragged
-// over a segment, that segment is chosen, so that a drag can reach the list it shows.
+// A row of joined, mutually exclusive segments without a label.
 class SegmentedControl : public QWidget
 {
     Q_OBJECT
@@ -23,10 +22,6 @@ public:
 Q_SIGNALS:
     // The user chose segment `index`.
     void currentChanged(int index);
-
-protected:
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
 
 private:
     QButtonGroup *m_group;

@@ -2,6 +2,7 @@
 
 #include "app/editor/editorstyle.h"
 #include "app/editor/uitext.h"
+#include "app/editor/wrappedlabel.h"
 #include "platform/hotkeyservice.h"
 #include "platform/keytranslation.h"
 
@@ -48,7 +49,7 @@ ShortcutRecorder::ShortcutRecorder(const QString &name, QWidget *parent)
     , m_shortcut(HotKeyService::shared().shortcut(name))
     , m_field(new QPushButton)
     , m_clear(new QToolButton)
-    , m_note(new QLabel)
+    , m_note(new WrappedLabel)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +72,6 @@ ShortcutRecorder::ShortcutRecorder(const QString &name, QWidget *parent)
     row->addWidget(m_clear);
     row->addStretch(1);
     layout->addLayout(row);
-    m_note->setWordWrap(true);
     EditorStyle::setTextStyle(m_note, TextStyle::Caption);
     EditorStyle::setRed(m_note);
     layout->addWidget(m_note);
@@ -87,6 +87,17 @@ ShortcutRecorder::ShortcutRecorder(const QString &name, QWidget *parent)
     showShortcut();
 }
 
+ShortcutRecorder::~ShortcutRecorder()
+{
+    cancelRecording();
+}
+
+void ShortcutRecorder::hideEvent(QHideEvent *event)
+{
+    cancelRecording();
+    QWidget::hideEvent(event);
+}
+
 QString ShortcutRecorder::text(const KeyCombo &combo)
 {
     const auto key = KeyTranslation::qtKeyForKeyCombo(combo);
@@ -95,7 +106,10 @@ QString ShortcutRecorder::text(const KeyCombo &combo)
 
 void ShortcutRecorder::startRecording()
 {
+    if (m_recording)
+        return;
     m_recording = true;
+    HotKeyService::shared().pause();
     m_field->setFocus(Qt::OtherFocusReason);
     m_field->grabKeyboard();
     showShortcut();
@@ -107,6 +121,7 @@ void ShortcutRecorder::cancelRecording()
         return;
     m_recording = false;
     m_field->releaseKeyboard();
+    HotKeyService::shared().resume();
     showShortcut();
 }
 

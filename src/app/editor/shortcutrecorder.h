@@ -13,12 +13,15 @@ class QToolButton;
 // starts recording; the next key with Ctrl, Alt or Super (a function key also alone) is the new
 // shortcut; Escape cancels and Backspace or Delete clears it. The shortcut shows as the desktop
 // writes shortcuts ("Ctrl+Alt+K"); one that is stored but not active (another program holds it,
-// or the desktop gives no system-wide keys) is shown with a note saying so.
+// or the desktop gives no system-wide keys) is shown with a note saying so. While it records,
+// the service's system-wide keys are paused, so that a combination Zandrit itself holds (for
+// another entry) is recorded instead of launching that entry.
 class ShortcutRecorder : public QWidget
 {
     Q_OBJECT
 public:
     explicit ShortcutRecorder(const QString &name, QWidget *parent = nullptr);
+    ~ShortcutRecorder() override;
 
     QString name() const { return m_name; }
     std::optional<KeyCombo> shortcut() const { return m_shortcut; }
@@ -43,6 +46,8 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Recording ends when the recorder goes out of sight (another entry's form, a closed window).
+    void hideEvent(QHideEvent *event) override;
 
 private:
     bool recordKey(QKeyEvent *event);

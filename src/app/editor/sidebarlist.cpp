@@ -1,14 +1,41 @@
 #include "app/editor/sidebarlist.h"
 
 #include "app/editor/editorstyle.h"
+#include "app/editor/listmodels.h"
 #include "app/editor/sidebarrow.h"
 #include "platform/symbols.h"
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QToolButton>
+
+namespace {
+
+// Whether a drag carries the list's own rows (a reorder) rather than files from elsewhere.
+bool ownRows(const QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    return data
+           && (data->hasFormat(QString::fromLatin1(EditorMime::entries))
+               || data->hasFormat(QString::fromLatin1(EditorMime::groups)));
+}
+
+// How files from elsewhere are taken: as a copy, else as a link. A move would tell the source
+// that its files went away; a drag that offers only a move is refused.
+Qt::DropAction outsideAction(Qt::DropActions possible)
+{
+    if (possible & Qt::CopyAction)
+        return Qt::CopyAction;
+    if (possible & Qt::LinkAction)
+        return Qt::LinkAction;
+    return Qt::IgnoreAction;
+}
+
+} // namespace
 
 SidebarList::SidebarList(QWidget *parent)
     : QListView(parent)
@@ -102,8 +129,65 @@ void SidebarList::addBar(QBoxLayout *column, QToolButton *plus, QToolButton *min
     column->addLayout(bar);
 }
 
+void SidebarList::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (ownRows(event)) {
+        QListView::dragEnterEvent(event);
+        return;
+    }
+    const Qt::DropAction action = outsideAction(event->possibleActions());
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    QListView::dragEnterEvent(event);
+    if (event->isAccepted())
+        event->setDropAction(action);
+}
+
+void SidebarList::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (ownRows(event)) {
+        QListView::dragMoveEvent(event);
+        return;
+    }
+    const Qt::DropAction action = outsideAction(event->possibleActions());
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    QListView::dragMoveEvent(event);
+    // The view accepts the action the source proposed; a move becomes a copy or link here.
+    if (event->isAccepted())
+        event->setDropAction(action);
+}
+
+void SidebarList::dropEvent(QDropEvent *event)
+{
+    if (ownRows(event)) {
+        QListView::dropEvent(event);
+        return;
+    }
+    const Qt::DropAction action = outsideAction(event->possibleActions());
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    QListView::dropEvent(event);
+    if (event->isAccepted()) {
+        event->setDropAction(action);
+        event->accept();
+    }
+}
+
 void SidebarList::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier
+        && selectionModel() && !selectionModel()->selectedIndexes().isEmpty()) {
+        Q_EMIT removeRequested();
+        return;
+    }
     const bool down = event->key() == Qt::Key_Down;
     const int rows = model() ? model()->rowCount() : 0;
     if ((down || event->key() == Qt::Key_Up) && event->modifiers() == Qt::NoModifier && rows > 0

@@ -10,7 +10,9 @@ class QBoxLayout;
 class QToolButton;
 
 // A list of the editor's sidebar: single selection, rows drawn by SidebarRow, reordered by
-// dragging, with a hint drawn over its middle while the hint is shown.
+// dragging, with a hint drawn over its middle while the hint is shown. Files dropped from other
+// programs are taken as a copy (else as a link), never as a move: the files stay where they are.
+// Delete asks to remove the selected row (removeRequested()).
 class SidebarList : public QListView
 {
     Q_OBJECT
@@ -38,9 +40,17 @@ public:
     static void addBar(QBoxLayout *column, QToolButton *plus, QToolButton *minus,
                        QWidget *trailing = nullptr);
 
+Q_SIGNALS:
+    // Delete was pressed while a row is selected.
+    void removeRequested();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
-    // While no row is selected, Down selects the first row and Up the last.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // While no row is selected, Down selects the first row and Up the last; Delete with a row
+    // selected emits removeRequested().
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

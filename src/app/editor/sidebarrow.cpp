@@ -63,6 +63,11 @@ void SidebarRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
     initStyleOption(&opt, index);
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
+    // The list's current row is only a place for the arrow keys to start from: a row that is
+    // not selected shows no frame (the list makes its first row current when it takes the
+    // focus, which would look like a choice).
+    if (!(opt.state & QStyle::State_Selected))
+        opt.state &= ~QStyle::State_HasFocus;
     // The background and selection of the row, without its text and icon.
     opt.text.clear();
     opt.icon = QIcon();

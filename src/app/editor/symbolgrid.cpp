@@ -60,9 +60,8 @@ SymbolGrid::SymbolGrid(const QStringList &symbols, QWidget *parent)
         connect(cell, &SymbolCell::clicked, this, [this, symbol] { Q_EMIT chosen(symbol); });
         m_cells.append(cell);
     }
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(heightForWidth(sizeHint().width()));
 }
 
 void SymbolGrid::setCurrent(const QString &symbol)
@@ -91,13 +90,18 @@ QSize SymbolGrid::sizeHint() const
 
 QSize SymbolGrid::minimumSizeHint() const
 {
-    // Four columns at the least; the height follows the width given (heightForWidth).
+    // Four columns at the least; the height follows the width given.
     const int width = 4 * minColumn + 3 * spacing;
-    return QSize(width, heightForWidth(width));
+    return QSize(width, heightForWidth(std::max(width, this->width())));
 }
 
 void SymbolGrid::resizeEvent(QResizeEvent *)
 {
+    // A layout's height-for-width pass is not to be relied on inside a form that scrolls: the
+    // height follows the width here, and the layout takes it as fixed.
+    const int height = heightForWidth(width());
+    if (height != minimumHeight())
+        setFixedHeight(height);
     place();
 }
 

@@ -28,7 +28,9 @@ private:
 };
 
 // The grid of symbol suggestions: as many columns as fit at 36 points or more, 6 points apart,
-// rows 6 points apart and centred; one cell per name, in list order.
+// rows 6 points apart and centred; one cell per name, in list order. Its height is fixed to
+// what its rows need at its width (set anew when the width changes), so that a form never
+// gives it less room than its cells take, whatever else the form shows below it.
 class SymbolGrid : public QWidget
 {
     Q_OBJECT
@@ -40,7 +42,7 @@ public:
     const QList<SymbolCell *> &cells() const { return m_cells; }
     int columns() const { return columnsFor(width()); }
 
-    bool hasHeightForWidth() const override { return true; }
+    // The height the rows take at `width`.
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -126,7 +126,7 @@ X11HotKeys::~X11HotKeys()
 
 bool X11HotKeys::isActive(const QString &name) const
 {
-    return m_active.contains(name);
+    return !isPaused() && m_active.contains(name);
 }
 
 HotKeyService::State X11HotKeys::state(const QString &name) const
@@ -144,8 +144,36 @@ HotKeyService::State X11HotKeys::state(const QString &name) const
 void X11HotKeys::apply(const QString &name, const std::optional<KeyCombo> &combo)
 {
     deactivate(name);
-    if (combo)
+    if (!combo)
+        return;
+    if (isPaused())
+        m_active.insert(name, {}); // grabbed at restore(); until then it counts as active
+    else
         activate(name, *combo);
+}
+
+void X11HotKeys::suspend()
+{
+    // A press in progress belongs to the window that has the keyboard now. The names keep
+    // their state (what restore() grabs again), but the server holds none of their keys.
+    m_pressed.reset();
+    if (!m_connection)
+        return;
+    for (const QList<Grab> &grabs : std::as_const(m_active)) {
+        for (const Grab &grab : grabs) {
+            for (const quint16 locks : std::as_const(m_lockVariants))
+                xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.modifiers | locks);
+        }
+    }
+    xcb_flush(m_connection);
+}
+
+void X11HotKeys::restore()
+{
+    m_active.clear();
+    m_refused.clear();
+    for (const auto &[name, combo] : storedShortcuts())
+        activate(name, combo);
 }
 
 void X11HotKeys::activate(const QString &name, const KeyCombo &combo)
@@ -223,7 +251,7 @@ void X11HotKeys::ungrab(const QList<Grab> &grabs, const QString &except)
 
 bool X11HotKeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (eventType != "xcb_generic_event_t" || !message)
+    if (eventType != "xcb_generic_event_t" || !message || isPaused())
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     // The high bit marks an event sent by another client; it is handled like a real one.

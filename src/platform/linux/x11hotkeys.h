@@ -14,7 +14,8 @@
 // window, one per NumLock/CapsLock state. The press is matched with the grabbed modifiers; the
 // handlers run when that key is released (whatever the modifiers are by then), once per press
 // however long the key is held. A grab the X server refuses leaves the shortcut stored but
-// inactive and writes one log line naming it.
+// inactive and writes one log line naming it. While paused, nothing is grabbed and every key
+// event passes through to the window it was meant for.
 class X11HotKeys final : public StoredHotKeys, public QAbstractNativeEventFilter
 {
 public:
@@ -26,10 +27,10 @@ public:
     explicit X11HotKeys(xcb_connection_t *connection);
     ~X11HotKeys() override;
 
-    // Whether the shortcut of `name` holds its grabs.
+    // Whether the shortcut of `name` holds its grabs (never while paused).
     bool isActive(const QString &name) const;
 
-    // Active while the grabs are held; Taken when the server refused a grab because another
+    // Active while the grabs are held (or, while paused, are to be taken again); Taken when the server refused a grab because another
     // program holds the combination; Failed for any other refusal or a key this keyboard lacks.
     State state(const QString &name) const override;
 
@@ -38,6 +39,10 @@ public:
 
 protected:
     void apply(const QString &name, const std::optional<KeyCombo> &combo) override;
+    // Paused: every grab is given back to the server and no key event is taken; restored:
+    // every stored shortcut is grabbed anew.
+    void suspend() override;
+    void restore() override;
 
 private:
     // One grabbed combination, without the lock modifiers.
