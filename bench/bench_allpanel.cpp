@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -76,15 +77,28 @@ struct Stopwatch
 // One figure over its rounds: wall time (median, min..max) and the median processor time of
 // the main thread (which leaves out the X server and Qt's helper threads, and the time the
 // thread waited for the processor on a busy machine).
+// One measurement: wall and processor milliseconds since a stopwatch started.
+struct Sample
+{
+    double ms = 0;
+    double cpu = 0;
+
+    static Sample of(const Stopwatch &watch)
+    {
+        return {double(watch.wall.nsecsElapsed()) / 1e6, threadMs() - watch.cpu};
+    }
+};
+
 struct Figure
 {
     std::vector<double> ms;
     std::vector<double> cpu;
 
-    void add(const Stopwatch &watch)
+    void add(const Stopwatch &watch) { add(Sample::of(watch)); }
+    void add(const Sample &sample)
     {
-        ms.push_back(double(watch.wall.nsecsElapsed()) / 1e6);
-        cpu.push_back(threadMs() - watch.cpu);
+        ms.push_back(sample.ms);
+        cpu.push_back(sample.cpu);
     }
     static double median(std::vector<double> values)
     {
@@ -205,14 +219,19 @@ bool spinUntil(Done done)
     return true;
 }
 
-// A frameless window of the card's size holding only a line edit.
+// A frameless window of the card's size holding only a line edit. `passive`: it never takes
+// the keyboard focus (its keys are sent to the line edit directly), so that a window manager
+// does not hand it the focus when it appears beside an open card, which would close the card.
 class BareCard : public QWidget
 {
 public:
-    BareCard()
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    explicit BareCard(bool passive = false)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                               | (passive ? Qt::WindowDoesNotAcceptFocus : Qt::Widget))
         , edit(new QLineEdit(this))
     {
+        if (passive)
+            setAttribute(Qt::WA_ShowWithoutActivating);
         edit->setGeometry(10, 10, 320, 24);
         setGeometry(QRect(QPoint(200, 200), AllPanelController::panelSize));
     }
@@ -234,12 +253,25 @@ int keystrokes(int rounds)
     controller.show(std::nullopt);
     if (!QTest::qWaitForWindowExposed(controller.panel()))
         return 1;
-    AllItemsView *view = controller.view();
-    QLineEdit *search = view->searchField();
-    BareCard bare;
+    // The floor's window beside the card; it takes no focus, so the card stays open.
+    BareCard bare(true);
     bare.show();
     if (!QTest::qWaitForWindowExposed(&bare))
         return 1;
+    // Should the card close all the same (another program took the focus), it is opened again
+    // and the round is not counted; its search field is never used after it is gone.
+    int reopened = 0;
+    QPointer<AllItemsView> view;
+    const auto card = [&]() -> QLineEdit * {
+        if (!controller.panel()) {
+            ++reopened;
+            controller.show(std::nullopt);
+            if (!QTest::qWaitForWindowExposed(controller.panel()))
+                return nullptr;
+        }
+        view = controller.view();
+        return view ? view->searchField() : nullptr;
+    };
 
     // The names as the card keeps them between two changes of the store.
     const QStringList names = AllItemsRows::searchNames(store);
@@ -248,21 +280,33 @@ int keystrokes(int rounds)
                                     Qt::Key_D, Qt::Key_9, Qt::Key_W};
     Figure typed, deleted, filtered, floorTyped, floorDeleted;
     Stopwatch timer;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0, done = 0; done < rounds; ++round) {
+        if (round > 4 * rounds + 20) {
+            std::fprintf(stderr, "bench_allpanel: the card keeps closing (%d times)\n", reopened);
+            return 1;
+        }
         const Qt::Key key = letters.at(round % letters.size());
-
+        QLineEdit *search = card();
+        if (!search)
+            return 1;
         timer.start();
         QTest::keyClick(search, key);
+        if (!view)
+            continue; // closed while typing: not a round
         controller.panel()->repaint();
-        typed.add(timer);
+        const Sample typing = Sample::of(timer);
 
         timer.start();
         AllItemsRows::rows(store, std::nullopt, view->query(), names);
-        filtered.add(timer);
+        const Sample filtering = Sample::of(timer);
 
         timer.start();
         QTest::keyClick(search, Qt::Key_Backspace);
+        if (!view)
+            continue;
         controller.panel()->repaint();
+        typed.add(typing);
+        filtered.add(filtering);
         deleted.add(timer);
 
         timer.start();
@@ -276,6 +320,7 @@ int keystrokes(int rounds)
         floorDeleted.add(timer);
 
         QCoreApplication::processEvents();
+        ++done;
     }
     std::printf("keystroke with 10,000 entries, the whole card repainted:\n");
     typed.print("one letter typed (filter, lines, highlight, repaint)");
@@ -283,6 +328,9 @@ int keystrokes(int rounds)
     filtered.print("  of which filter only: the card's lines, one query");
     floorTyped.print("floor: one letter into a bare line edit, repainted");
     floorDeleted.print("floor: Backspace in a bare line edit, repainted");
+    if (reopened)
+        std::printf("  (the card closed %d times meanwhile and was opened again; those rounds "
+                    "are not counted)\n", reopened);
     controller.close();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -260,6 +261,75 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
         QVERIFY(!view.showLicenses());
+    }
+
+    // The line on what Zandrit does names the tray's place on this desktop, not a menu bar.
+    void purposeLine()
+    {
+        AboutView view(settings("1", "1"));
+        QStringList texts;
+        for (const QLabel *label : view.findChildren<QLabel *>())
+            texts.append(label->text());
+        QVERIFY(texts.contains(QStringLiteral("Startet Programme, Terminal-Befehle, Dateien und "
+                                              "Ordner aus dem Infobereich und per Widget.")));
+        for (const QString &text : std::as_const(texts))
+            QVERIFY2(!text.contains(QStringLiteral("Menüleiste")), qPrintable(text));
+    }
+
+    // Escape and Ctrl+W close the about window; the licence sheet closes with them too, and
+    // neither has a maximise button (each has a size of its own).
+    void keysAndButtons_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0;
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+
+    void keysAndButtons()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        TestHome home;
+        CapturingLog log;
+        RecordingLoginItem login;
+        TestHotKeys hotKeys;
+        Store store(Store::defaultFilePath());
+        Scenes scenes(store);
+        scenes.openWindow(QStringLiteral("about"));
+        QPointer<QWidget> window = scenes.window(QStringLiteral("about"));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const Qt::WindowFlags flags = window->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+
+        auto *about = static_cast<AboutView *>(window.data());
+        about->openLicenses();
+        QPointer<LicensesView> sheet = about->licenses();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QVERIFY(!(sheet->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(sheet->windowFlags() & Qt::CustomizeWindowHint);
+        QTest::keyClick(sheet->textView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(!sheet);
+        QVERIFY(window);
+
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(!window); // closed, and gone with it
+        QVERIFY(!scenes.window(QStringLiteral("about")));
+    }
+
+    // The licence sheet's own words are German; the licences themselves stay as written.
+    void licenceIntroduction()
+    {
+        const QString text = LicensesView::licenceText(QStringLiteral(":/ThirdPartyLicenses.txt"));
+        QVERIFY(text.startsWith(QStringLiteral(
+            "Zandrit verwendet zur Laufzeit die folgenden Open-Source-Komponenten.")));
+        QVERIFY(text.contains(QStringLiteral("\nDebian-Pakete: libqt6core6 ")));
+        QVERIFY(text.contains(QStringLiteral("\nDie allgemeine Lizenz LGPL-3 (")));
+        QVERIFY(!text.contains(QStringLiteral("\nDebian packages: ")));
+        QVERIFY(!text.contains(QStringLiteral("uses the following")));
     }
 
     void licenceText_data()

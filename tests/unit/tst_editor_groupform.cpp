@@ -155,6 +155,22 @@ private Q_SLOTS:
         }
     }
 
+    // The symbol row is titled "Symbolname", and nothing in the form sends the user to an app
+    // of another platform.
+    void textsOfThisDesktop()
+    {
+        Form f(QStringLiteral("nonsense"));
+        QStringList texts;
+        for (const QLabel *label : f.form()->findChildren<QLabel *>())
+            texts.append(label->text());
+        QVERIFY(texts.contains(QStringLiteral("Symbolname")));
+        QCOMPARE(f.form()->symbolField()->accessibleName(), QStringLiteral("Symbolname"));
+        QCOMPARE(f.form()->missingNote()->text(),
+                 QStringLiteral("Dieses Symbol gibt es nicht. Eines der Symbole oben wählen."));
+        for (const QString &text : std::as_const(texts))
+            QVERIFY2(!text.contains(QStringLiteral("SF")), qPrintable(text));
+    }
+
     void typedSymbol_data()
     {
         QTest::addColumn<QString>("typed");
