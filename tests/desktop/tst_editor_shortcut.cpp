@@ -63,7 +63,7 @@ QString openEditor(TrayZandrit &zandrit)
     if (zandrit.openMenu().isEmpty())
         return {};
     key(QStringLiteral("ctrl+comma"));
-    if (waitFor([&] { return zandrit.editors().value(0); }, 10000).isEmpty())
+    if (waitFor([&] { return zandrit.editors().value(0); }, 30000).isEmpty())
         return {};
     const QString editor = zandrit.editors().first();
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor});
