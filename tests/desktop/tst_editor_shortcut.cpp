@@ -6,7 +6,9 @@
 #include "support/traysession.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,10 +43,17 @@ bool launched(const TrayZandrit &zandrit,
         .contains("\n" + command + "\n");
 }
 
-// Whether the fake terminal ran anything since the record was last removed.
+// Whether the fake terminal ran anything since the record was last removed. Its record is
+// written last, after the script's copy.
 bool launchedAny(const TrayZandrit &zandrit)
 {
     return QFile::exists(zandrit.record());
+}
+
+// Whether the fake terminal has finished a start that ran `command`.
+bool finished(const TrayZandrit &zandrit, const QByteArray &command)
+{
+    return launchedAny(zandrit) && launched(zandrit, command);
 }
 
 LaunchItem shellEntry(const TrayZandrit &zandrit, const QString &name, const QString &command)
@@ -145,12 +154,21 @@ private Q_SLOTS:
         LaunchItem third = shellEntry(zandrit, QStringLiteral("Dritter"), QStringLiteral("echo third"));
         third.shortcut = KeyCombo{0x26, 6144};
         zandrit.writeStore({}, {first, second, third});
+        // Zandrit saves its store once it has loaded it and bound its hot keys; the file's time
+        // tells when.
+        const QDateTime written(QDate(2000, 1, 1), QTime(0, 0));
+        {
+            QFile file(zandrit.storePath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+        }
         zandrit.start();
 
         // The stored shortcut works before anything is recorded.
         QVERIFY(!zandrit.waitForTrayIcon().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(zandrit.storePath()).lastModified() > written, 20000);
         key(QStringLiteral("ctrl+alt+k"));
-        QTRY_VERIFY_WITH_TIMEOUT(launched(zandrit, "echo first"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(finished(zandrit, "echo first"), 10000);
         forgetLaunch(zandrit);
 
         QVERIFY(!openEditor(zandrit).isEmpty());
