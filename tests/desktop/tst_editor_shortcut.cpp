@@ -72,9 +72,10 @@ QString openEditor(TrayZandrit &zandrit)
     if (zandrit.openMenu().isEmpty())
         return {};
     key(QStringLiteral("ctrl+comma"));
-    if (waitFor([&] { return zandrit.editors().value(0); }, 30000).isEmpty())
+    // The window found is used as found: a second search may briefly miss it while it maps.
+    const QString editor = waitFor([&] { return zandrit.editors().value(0); }, 30000);
+    if (editor.isEmpty())
         return {};
-    const QString editor = zandrit.editors().first();
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor});
     return editor;
 }
@@ -106,11 +107,7 @@ private Q_SLOTS:
         zandrit.start();
 
         // Open the editor from the menu; it has the keyboard focus in its entry list.
-        QVERIFY(!zandrit.openMenu().isEmpty());
-        key(QStringLiteral("ctrl+comma"));
-        QTRY_COMPARE_WITH_TIMEOUT(zandrit.editors().size(), 1, 30000);
-        const QString editor = zandrit.editors().first();
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor});
+        QVERIFY(!openEditor(zandrit).isEmpty());
 
         // The first entry, then through its form to the recorder: the kind, the name, the
         // group, the recorder. Space starts recording; Ctrl+Alt+K is recorded.
