@@ -101,7 +101,7 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(zandrit.editors().size(), 1, 30000);
             QTRY_VERIFY(zandrit.menuWindow().isEmpty());
         }
-        const QRect rect = geometry(zandrit.editors().first());
+        const QRect rect = geometry(zandrit.editors().value(0));
         QCOMPARE(rect.size(), QSize(760, 480));
     }
 
@@ -142,7 +142,7 @@ private Q_SLOTS:
             QCOMPARE(again.exitCode(), 0);
             QTRY_COMPARE_WITH_TIMEOUT(zandrit.editors().size(), 1, 30000);
         }
-        QCOMPARE(geometry(zandrit.editors().first()).size(), QSize(760, 480));
+        QCOMPARE(geometry(zandrit.editors().value(0)).size(), QSize(760, 480));
     }
 
     // --editor opens the editor also when it starts Zandrit, the tray host notwithstanding.
