@@ -37,10 +37,6 @@ QString scriptFolderPath();
 // /media/<user>, whichever exists first, else /mnt.
 QString volumesPath();
 
-// The folder where the open dialog for an application starts: the system's desktop entries
-// (/usr/share/applications).
-QString applicationsPath();
-
 // The command that opens the desktop's settings page `page` ("network", "timemachine"): the
 // program's absolute path, then its arguments. The current desktop's own page comes first,
 // then any other known one that is installed; empty when there is none.

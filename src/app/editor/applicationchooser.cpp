@@ -185,19 +185,15 @@ void ApplicationChooser::accept()
 
 void ApplicationChooser::chooseFile()
 {
-    const std::unique_ptr<QDialog> dialog(makeFileDialog(this));
+    // Starts in the home folder and offers executables, AppImages and desktop entries.
+    const std::unique_ptr<QFileDialog> dialog(PathField::makeDialog(PathField::Choice::App, this));
     if (dialog->exec() != QDialog::Accepted)
         return;
-    const QStringList files = static_cast<QFileDialog *>(dialog.get())->selectedFiles();
+    const QStringList files = dialog->selectedFiles();
     if (files.isEmpty() || files.first().isEmpty())
         return;
     m_path = files.first();
     QDialog::accept();
-}
-
-QDialog *ApplicationChooser::makeFileDialog(QWidget *parent)
-{
-    return PathField::makeDialog(PathField::Choice::App, parent);
 }
 
 bool ApplicationChooser::eventFilter(QObject *watched, QEvent *event)

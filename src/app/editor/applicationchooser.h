@@ -42,10 +42,6 @@ public:
     // Chooses the selected application.
     void accept() override;
 
-    // The file dialog of "Programmdatei wählen …": it starts in the home folder and offers
-    // executables, AppImages and desktop entries. The caller owns it.
-    static QDialog *makeFileDialog(QWidget *parent = nullptr);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -133,11 +133,6 @@ QString volumesPath()
     return QStringLiteral("/mnt");
 }
 
-QString applicationsPath()
-{
-    return QStringLiteral("/usr/share/applications");
-}
-
 QStringList systemSettingsCommand(const QString &page)
 {
     const QStringList desktops =
