@@ -95,10 +95,11 @@ public:
             return;
         }
         // The dialog may have been open for a long time: signal the pid only while a fresh
-        // listing still shows it as the user's listener on this port, never a reused pid.
+        // listing still shows it as the user's listener on this port, never a reused pid. When
+        // it is gone or listens no more, nothing was ended, so the ending failed.
         findThen(m_port, m_options, [self = shared_from_this()](const QList<PortProcess> &list) {
             if (!listsPid(list, self->m_process.pid)) {
-                self->ended();
+                self->failed();
             } else if (::kill(self->m_process.pid, SIGTERM) != 0) {
                 self->failed();
             } else {

@@ -1,10 +1,12 @@
 // A TCP server on a loopback port for the port-dialog tests: one process that listens until it
 // is ended and accepts and drops every connection.
-// usage: portserver <port> <4|6|46> <pidfile> [--ignore-term] [--daemon]
+// usage: portserver <port> <4|6|46> <pidfile> [--ignore-term] [--daemon] [--unlisten-on-usr1]
 //   4, 6, 46       listen on 127.0.0.1, on ::1, or on both
 //   pidfile        written with the listening process's id once it listens
 //   --ignore-term  SIGTERM does not end it
 //   --daemon       leaves its parent (double fork), so that the system's reaper adopts it
+//   --unlisten-on-usr1  SIGUSR1 closes the listeners; the process goes on running and then
+//                  writes "<pidfile>.closed"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -21,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+volatile sig_atomic_t unlisten = 0;
 
 int listenOn(int family, int port)
 {
@@ -66,7 +70,7 @@ int main(int argc, char **argv)
 {
     if (argc < 4) {
         std::fprintf(stderr, "usage: portserver <port> <4|6|46> <pidfile> [--ignore-term] "
-                             "[--daemon]\n");
+                             "[--daemon] [--unlisten-on-usr1]\n");
         return 2;
     }
     const int port = std::atoi(argv[1]);
@@ -74,9 +78,11 @@ int main(int argc, char **argv)
     const std::string pidFile = argv[3];
     bool ignoreTerm = false;
     bool daemon = false;
+    bool unlistenOnUsr1 = false;
     for (int i = 4; i < argc; ++i) {
         ignoreTerm |= std::strcmp(argv[i], "--ignore-term") == 0;
         daemon |= std::strcmp(argv[i], "--daemon") == 0;
+        unlistenOnUsr1 |= std::strcmp(argv[i], "--unlisten-on-usr1") == 0;
     }
     if (daemon) {
         const pid_t child = fork();
@@ -95,6 +101,11 @@ int main(int argc, char **argv)
     }
     if (ignoreTerm)
         std::signal(SIGTERM, SIG_IGN);
+    if (unlistenOnUsr1) {
+        struct sigaction action = {};
+        action.sa_handler = [](int) { unlisten = 1; };
+        sigaction(SIGUSR1, &action, nullptr);
+    }
 
     std::vector<pollfd> listeners;
     if (families.find('4') != std::string::npos)
@@ -103,6 +114,12 @@ int main(int argc, char **argv)
         listeners.push_back({listenOn(AF_INET6, port), POLLIN, 0});
     writePidFile(pidFile);
     for (;;) {
+        if (unlisten && !listeners.empty()) {
+            for (const pollfd &each : listeners)
+                close(each.fd);
+            listeners.clear();
+            writePidFile(pidFile + ".closed");
+        }
         if (poll(listeners.data(), listeners.size(), -1) <= 0)
             continue;
         for (const pollfd &each : listeners) {

@@ -68,7 +68,7 @@ public:
     Server(int port, const QString &families, Start start = Start::Direct,
            const QStringList &extra = {})
     {
-        const QString pidFile = m_dir.filePath(QStringLiteral("pid"));
+        pidFile = m_dir.filePath(QStringLiteral("pid"));
         QStringList arguments = QStringList{QString::number(port), families, pidFile} + extra;
         if (start == Start::Adopted)
             arguments << QStringLiteral("--daemon");
@@ -103,6 +103,7 @@ public:
     }
 
     qint32 pid = 0;
+    QString pidFile;
 
 private:
     qint32 waitForPid(const QString &pidFile)
@@ -431,6 +432,50 @@ private Q_SLOTS:
         QCOMPARE(fixture.lsof.runs(), 1 + 1 + 6 + 1);
         QTRY_VERIFY(!alive(server.pid));
         QVERIFY(fixture.notifications.posted.isEmpty());
+    }
+
+    // The dialog may stay open for long. When the user chooses to end the process, a fresh
+    // look finds it gone, or running but no longer listening on the port: nothing is signalled
+    // then, and the failure is posted.
+    void processNoLongerListeningWhenEnded_data()
+    {
+        QTest::addColumn<bool>("stillRuns");
+        QTest::newRow("ended meanwhile") << false;
+        QTest::newRow("stopped listening, still runs") << true;
+    }
+
+    void processNoLongerListeningWhenEnded()
+    {
+        QFETCH(bool, stillRuns);
+        Fixture fixture;
+        const Server server(fixture.port, QStringLiteral("4"), Server::Start::Direct,
+                            {QStringLiteral("--unlisten-on-usr1")});
+        fixture.alerts.answers = {endButton};
+        fixture.alerts.onShow = [&] {
+            const QDeadlineTimer deadline(10s);
+            if (stillRuns) {
+                ::kill(server.pid, SIGUSR1);
+                while (!QFile::exists(server.pidFile + QStringLiteral(".closed"))
+                       && !deadline.hasExpired())
+                    QTest::qWait(10);
+            } else {
+                ::kill(server.pid, SIGKILL);
+                while (alive(server.pid) && !deadline.hasExpired())
+                    QTest::qWait(10);
+            }
+        };
+
+        await(PortControl::handleClick(fixture.port, fixture.options));
+
+        QCOMPARE(fixture.notifications.posted,
+                 QStringList{QStringLiteral("Zandrit|Port %1: portserver konnte nicht beendet "
+                                            "werden.")
+                                 .arg(fixture.port)});
+        // The dialog's listing and the fresh look; no checks follow.
+        QCOMPARE(fixture.lsof.runs(), 2);
+        QCOMPARE(fixture.alerts.asked.size(), 1);
+        // Still running: it was never sent SIGTERM.
+        QCOMPARE(alive(server.pid), stillRuns);
     }
 
     void pidOneOrLowerIsNeverSignalled_data()
