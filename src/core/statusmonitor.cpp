@@ -53,6 +53,8 @@ StatusMonitor::StatusMonitor(Options options, QObject *parent)
             WidgetSync::sync(store.groups(), store.items());
         };
     }
+    // Neither the interval nor a wait ever ends early (a coarse timer may, by 5 %).
+    m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(m_options.refreshInterval);
     connect(&m_timer, &QTimer::timeout, this, [this] { refresh(); });
 }
@@ -78,7 +80,7 @@ void StatusMonitor::refresh(std::chrono::milliseconds delay)
     const StatusSettings copy = m_settings;
     const quint64 generation = ++m_generation;
     // Nothing is cancelled: a superseded request ends at its next generation test.
-    QTimer::singleShot(std::max(delay, std::chrono::milliseconds(0)), this,
+    QTimer::singleShot(std::max(delay, std::chrono::milliseconds(0)), Qt::PreciseTimer, this,
                        [this, copy, generation, delay] {
                            if (delay.count() > 0 && generation != m_generation)
                                return;

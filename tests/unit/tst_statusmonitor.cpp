@@ -195,9 +195,8 @@ private Q_SLOTS:
 
     void timerDuringTheWaitSupersedesIt()
     {
-        // The timer ticks at 200 and 400 ms; the change's own probe would come at 300 ms. A
-        // coarse timer may fire up to 5 % of its interval early at each tick, so the checks
-        // leave that room and still tell 400 from 300.
+        // The timer ticks at 200 and 400 ms, never earlier; the change's own probe would come
+        // at 300 ms.
         Fixture fixture(300ms, 200ms);
         fixture.monitor->start();
         fixture.monitor->setPortsText(QStringLiteral("3000"));
@@ -206,9 +205,32 @@ private Q_SLOTS:
         QCOMPARE(calls.at(0).settings, StatusSettings()); // start(): at once, old settings
         QVERIFY2(calls.at(0).atMs < 150, qPrintable(QString::number(calls.at(0).atMs)));
         QCOMPARE(calls.at(1).settings, withPorts(QStringLiteral("3000"))); // the first tick
-        QVERIFY2(calls.at(1).atMs >= 170, qPrintable(QString::number(calls.at(1).atMs)));
+        QVERIFY2(calls.at(1).atMs >= 200, qPrintable(QString::number(calls.at(1).atMs)));
         // No probe at 300 ms: the next one is the second tick.
-        QVERIFY2(calls.at(2).atMs >= 350, qPrintable(QString::number(calls.at(2).atMs)));
+        QVERIFY2(calls.at(2).atMs >= 400, qPrintable(QString::number(calls.at(2).atMs)));
+    }
+
+    // Neither the wait after a change nor the interval ends early, ever: each of several waits
+    // lasts at least its time (a coarse timer ends about half of them early).
+    void waitsNeverEndEarly()
+    {
+        Fixture changes(300ms);
+        for (int trial = 0; trial < 8; ++trial) {
+            const qint64 changedAt = changes.probe->clock.elapsed();
+            changes.monitor->setPortsText(QString::number(trial + 1));
+            QTRY_COMPARE(changes.probe->calls.size(), trial + 1);
+            const qint64 waited = changes.probe->calls.last().atMs - changedAt;
+            QVERIFY2(waited >= 300, qPrintable(QString::number(waited)));
+        }
+
+        Fixture ticks(60s, 300ms);
+        const qint64 startedAt = ticks.probe->clock.elapsed();
+        ticks.monitor->start();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.probe->calls.size() >= 9, 10000);
+        for (qsizetype tick = 1; tick < 9; ++tick) {
+            const qint64 at = ticks.probe->calls.at(tick).atMs - startedAt;
+            QVERIFY2(at >= 300 * tick, qPrintable(QStringLiteral("tick %1 at %2").arg(tick).arg(at)));
+        }
     }
 
     void directRefreshSupersedesAWaitingOne()
