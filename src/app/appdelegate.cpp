@@ -9,6 +9,7 @@
 #include "core/runningmonitor.h"
 #include "core/statusmonitor.h"
 #include "core/store.h"
+#include "platform/backups.h"
 #include "platform/defaults.h"
 #include "platform/servicesmenu.h"
 #include "platform/workspace.h"
@@ -47,6 +48,13 @@ public:
 
     void openSettingsPage(const QString &page) override
     {
+        // The backup settings are the backup tool's own window.
+        if (page == QLatin1String("timemachine")) {
+            const QString entry = Backups::shared().applicationEntry();
+            if (!entry.isEmpty())
+                Workspace::shared().openApplication(entry, [](const QString &) {});
+            return;
+        }
         const QStringList command = Defaults::systemSettingsCommand(page);
         if (!command.isEmpty())
             QProcess::startDetached(command.first(), command.mid(1));

@@ -34,7 +34,8 @@ public:
     virtual void openUrl(const QUrl &url) = 0;
     // Opens the folder where removable media are mounted.
     virtual void openVolumes() = 0;
-    // Opens the desktop's settings page "network" or "timemachine", when there is one.
+    // Opens the desktop's network settings ("network") or the backup tool ("timemachine"), when
+    // there is one.
     virtual void openSettingsPage(const QString &page) = 0;
 };
 

@@ -27,7 +27,7 @@ public:
         std::chrono::milliseconds resource{4000}; // per host, in all
     };
 
-    // A running backup as the backup service's progress program reports it.
+    // A running backup, and how far it is where the backup tool tells.
     struct BackupProgress
     {
         bool running = false;
@@ -92,12 +92,13 @@ public:
                                        const ProbeTimeouts &timeouts);
     static QFuture<WidgetStatus> probe(const StatusSettings &settings);
 
-    // Runs the backup service's progress program (bounded) and reads its output; not running
-    // when it cannot be started. Blocking: background threads only.
+    // Whether the desktop's backup tool makes a backup now; it tells no percent. Not running
+    // where there is no backup tool. Blocking: background threads only.
     static BackupProgress backupProgress();
 
-    // Reads the progress program's text: running when its "Running" value is at least 1, and
-    // then the "Percent" fraction (0 to 1) as a whole percent, halves rounded away from zero.
+    // Reads the status text of a backup program ("Running = 1;", "Percent = "0.25";"):
+    // running when its "Running" value is at least 1, and then the "Percent" fraction (0 to 1)
+    // as a whole percent, halves rounded away from zero.
     static BackupProgress parseBackupStatus(const QString &text);
 
 Q_SIGNALS:

@@ -2,7 +2,6 @@
 
 #include "core/statusmonitor.h"
 
-#include "common/programrun.h"
 #include "platform/backups.h"
 #include "platform/networkinterfaces.h"
 
@@ -11,7 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -247,15 +245,9 @@ QFuture<WidgetStatus> StatusMonitor::probe(const StatusSettings &settings,
 
 StatusMonitor::BackupProgress StatusMonitor::backupProgress()
 {
-    const QStringList command = Backups::shared().progressCommand();
-    if (command.isEmpty())
-        return {};
-    const ProgramRun::Result run = ProgramRun::run(command.first(), command.mid(1));
-    if (!run.started)
-        return {};
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(run.output);
-    return parseBackupStatus(utf8.hasError() ? QString() : text);
+    BackupProgress progress;
+    progress.running = Backups::shared().isRunning();
+    return progress;
 }
 
 StatusMonitor::BackupProgress StatusMonitor::parseBackupStatus(const QString &text)

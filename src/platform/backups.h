@@ -3,23 +3,27 @@
 #include "platform/service.h"
 
 #include <QDateTime>
-#include <QStringList>
+#include <QString>
 #include <memory>
 #include <optional>
 
-// The system's backup service: when the newest backup was made, and the program that reports
-// a running backup. Any thread.
+// The desktop's backup tool: when it last made a backup, whether it makes one now, and the
+// entry that opens it. Where no such tool is installed there is no date, nothing runs and there
+// is nothing to open. Any thread.
 class Backups
 {
 public:
     virtual ~Backups() = default;
 
-    // The time of the newest backup the system knows of; nothing when it knows none.
+    // The time the newest backup was completed; nothing when none is known.
     virtual std::optional<QDateTime> lastBackupDate() const = 0;
 
-    // The program that prints the backup state ("Running = 1;", "Percent = "0.25";"), then its
-    // arguments; empty when the system has none, which counts as a program that cannot start.
-    virtual QStringList progressCommand() const = 0;
+    // Whether the tool makes a backup now. Its progress is not known.
+    virtual bool isRunning() const = 0;
+
+    // The tool's desktop entry (a file path), to be opened as an application; empty when the
+    // tool is not installed.
+    virtual QString applicationEntry() const = 0;
 
     static Backups &shared() { return Service<Backups>::shared(); }
     static std::unique_ptr<Backups> createDefault();

@@ -37,7 +37,7 @@ QString scriptFolderPath();
 // /media/<user>, whichever exists first, else /mnt.
 QString volumesPath();
 
-// The command that opens the desktop's settings page `page` ("network", "timemachine"): the
+// The command that opens the desktop's settings page `page` ("network"): the
 // program's absolute path, then its arguments. The current desktop's own page comes first,
 // then any other known one that is installed; empty when there is none.
 QStringList systemSettingsCommand(const QString &page);

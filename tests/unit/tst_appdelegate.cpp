@@ -5,6 +5,7 @@
 
 #include "common/uuidtext.h"
 #include "core/store.h"
+#include "platform/backups.h"
 #include "platform/defaults.h"
 #include "platform/storedhotkeys.h"
 #include "support/capturinglog.h"
@@ -39,6 +40,24 @@ void runQueuedTasks()
     for (int round = 0; round < 5; ++round)
         QCoreApplication::processEvents();
 }
+
+// Stands in for the backup tool: its desktop entry, or none (it installs itself).
+class BackupEntry final : public Backups
+{
+public:
+    explicit BackupEntry(QString entry)
+        : m_entry(std::move(entry))
+        , m_scope(this)
+    {
+    }
+    std::optional<QDateTime> lastBackupDate() const override { return std::nullopt; }
+    bool isRunning() const override { return false; }
+    QString applicationEntry() const override { return m_entry; }
+
+private:
+    QString m_entry;
+    ScopedService<Backups> m_scope;
+};
 
 struct Services
 {
@@ -156,6 +175,28 @@ private Q_SLOTS:
         QCOMPARE(services.workspace.requests,
                  QStringList{QStringLiteral("file ") + Defaults::volumesPath()});
         QVERIFY(services.notifications.posted.isEmpty());
+    }
+
+    // "zandrit://open/timemachine" opens the backup tool as an application, through its
+    // desktop entry; without a backup tool nothing opens.
+    void backupToolOpens_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Déjà Dup installed")
+            << QStringLiteral("/usr/share/applications/org.gnome.DejaDup.desktop");
+        QTest::newRow("no backup tool") << QString();
+    }
+
+    void backupToolOpens()
+    {
+        QFETCH(QString, entry);
+        Services services;
+        const BackupEntry backups(entry);
+        AppDelegate delegate;
+        delegate.open({QStringLiteral("zandrit://open/timemachine")});
+        runQueuedTasks();
+        QCOMPARE(services.workspace.requests,
+                 entry.isEmpty() ? QStringList() : QStringList{QStringLiteral("application ") + entry});
     }
 
 private:

@@ -1,5 +1,6 @@
 // The status probe against real listeners and HTTP servers on loopback, the Tailscale test on a
-// given interface list, and the backup state read from a stand-in progress program.
+// given interface list, and the backup state from a stand-in backup service and, with no Déjà
+// Dup installed, from the real one.
 
 #include "core/statusmonitor.h"
 
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,18 +82,19 @@ private:
 class FixedBackups final : public Backups
 {
 public:
-    FixedBackups(std::optional<QDateTime> last, QStringList command)
+    FixedBackups(std::optional<QDateTime> last, bool running)
         : m_last(std::move(last))
-        , m_command(std::move(command))
+        , m_running(running)
         , m_scope(this)
     {
     }
     std::optional<QDateTime> lastBackupDate() const override { return m_last; }
-    QStringList progressCommand() const override { return m_command; }
+    bool isRunning() const override { return m_running; }
+    QString applicationEntry() const override { return {}; }
 
 private:
     std::optional<QDateTime> m_last;
-    QStringList m_command;
+    bool m_running;
     ScopedService<Backups> m_scope;
 };
 
@@ -302,52 +305,75 @@ private Q_SLOTS:
         QCOMPARE(progress.percent, percent);
     }
 
-    void backupFromTheServiceAndItsProgram()
+    void backupFromTheService()
     {
-        QTemporaryDir dir;
-        const QString program = dir.filePath(QStringLiteral("progress"));
-        QFile script(program);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n[ \"$1\" = status ] || exit 1\n"
-                     "printf 'Backup session status:\\n{\\n    Running = 1;\\n"
-                     "    Percent = \"0.125\";\\n}\\n'\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         StatusSettings settings;
         settings.timeMachine = true;
         const QDateTime last = QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC);
-
         {
-            FixedBackups backups(last, {program, QStringLiteral("status")});
+            FixedBackups backups(last, true);
             const WidgetStatus status = probed(settings);
-            QCOMPARE(status.backup, (WidgetStatus::Backup{1767225600.0, true, 13}));
+            QCOMPARE(status.backup, (WidgetStatus::Backup{1767225600.0, true, std::nullopt}));
             QVERIFY(status.ports.isEmpty() && status.hosts.isEmpty() && !status.tailscale);
         }
         {
-            FixedBackups backups(std::nullopt, {program, QStringLiteral("status")});
-            QCOMPARE(probed(settings).backup, (WidgetStatus::Backup{std::nullopt, true, 13}));
-        }
-        {
-            FixedBackups backups(last, {dir.filePath(QStringLiteral("missing"))});
+            FixedBackups backups(std::nullopt, false);
             QCOMPARE(probed(settings).backup,
-                     (WidgetStatus::Backup{1767225600.0, false, std::nullopt}));
+                     (WidgetStatus::Backup{std::nullopt, false, std::nullopt}));
         }
         {
-            FixedBackups backups(last, {program, QStringLiteral("status")});
+            FixedBackups backups(last, true);
             settings.timeMachine = false;
             QCOMPARE(probed(settings).backup, std::nullopt);
         }
     }
 
-    void linuxKnowsNoBackups()
+    // This test runs without Déjà Dup's data (see main): no schema, so no date, nothing running
+    // and nothing to open, even while a Déjà Dup backup process runs.
+    void withoutDejaDupNoBackupIsKnown()
     {
+        QTemporaryDir bin;
+        const QString tool = bin.filePath(QStringLiteral("deja-dup"));
+        const QString engine = bin.filePath(QStringLiteral("duplicity"));
+        const QString pidFile = bin.filePath(QStringLiteral("engine.pid"));
+        for (const auto &[path, script] :
+             {std::pair{tool, QByteArray("#!/bin/sh\n\"${0%/*}/duplicity\" \"$@\"\nexit $?\n")},
+              std::pair{engine, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile)
+                                    + "'.part && mv '" + QFile::encodeName(pidFile) + "'.part '"
+                                    + QFile::encodeName(pidFile) + "'\nread line\n"}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(script);
+            file.close();
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        QProcess backup;
+        backup.start(tool, {QStringLiteral("--volsize=50"), QStringLiteral("/home"),
+                            QStringLiteral("file:///backup")});
+        QTRY_VERIFY(QFile::exists(pidFile));
+
         StatusSettings settings;
         settings.timeMachine = true;
         const WidgetStatus status = probed(settings);
         QCOMPARE(status.backup, (WidgetStatus::Backup{std::nullopt, false, std::nullopt}));
         QVERIFY(!status.isEmpty());
+        QCOMPARE(Backups::shared().applicationEntry(), QString());
+
+        backup.closeWriteChannel();
+        QVERIFY(backup.waitForFinished(10000));
     }
 };
 
-QTEST_GUILESS_MAIN(TestStatusProbe)
+int main(int argc, char **argv)
+{
+    // No desktop data: Déjà Dup's settings schema and desktop entry are not found, as where it
+    // is not installed.
+    QTemporaryDir noData;
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(noData.path()));
+    qunsetenv("GSETTINGS_SCHEMA_DIR");
+    QCoreApplication app(argc, argv);
+    TestStatusProbe test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_statusprobe.moc"

@@ -83,7 +83,7 @@ struct SettingsPage
     QStringList command;  // program name, then arguments
 };
 
-// Time Machine has no Linux counterpart, so only the network pages are known.
+// Only the network pages: the backup settings are the backup tool's own window (Backups).
 const QList<SettingsPage> &settingsPages()
 {
     static const QList<SettingsPage> pages = {
