@@ -77,7 +77,7 @@ StatusItem StatusRow::backupItem(const WidgetStatus::Backup &backup, const QDate
         item.text = backupText(age);
         item.dot = age && *age <= 259200 ? StatusDot::Colour::Green : StatusDot::Colour::Red;
     }
-    item.accessibilityLabel = tr("Time Machine, %1, Einstellungen öffnen").arg(item.text);
+    item.accessibilityLabel = tr("Déjà Dup, %1, öffnen").arg(item.text);
     return item;
 }
 

@@ -11,7 +11,10 @@
 #include "support/editorfixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +32,17 @@ QJsonObject stored()
     const std::unique_ptr<QSettings> settings(Defaults::newSettings());
     return QJsonDocument::fromJson(settings->value(QStringLiteral("statusSettings")).toByteArray())
         .object();
+}
+
+// Types `text` into `widget` one character at a time, as a keyboard layout that has them would.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
 }
 
 struct Form
@@ -153,6 +167,58 @@ private Q_SLOTS:
         QCOMPARE(f.monitor->settings().hosts().size(), 1);
         // The field keeps its cursor at the end while the monitor answers each keystroke.
         QCOMPARE(hosts->textCursor().position(), hosts->toPlainText().size());
+    }
+
+    // The "Server" field keeps what Qt's plain text would change: a no-break space, a line
+    // separator, a paragraph separator and a carriage return with line feed, typed or pasted.
+    // The host rules read each of those breaks as the end of a line.
+    void serverFieldKeepsSpecialCharacters()
+    {
+        Form f;
+        GrowingTextEdit *hosts = f.form()->hostsField();
+        typeText(hosts, QStringLiteral("A\u00a0= http://a.local"));
+        QApplication::clipboard()->setText(QStringLiteral(
+            "\u2029B = http://b.local\u2028C = http://c.local\r\nD = http://d.local"));
+        QTest::keyClick(hosts, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(hosts, Qt::Key_Return);
+        QTest::keyClicks(hosts, QStringLiteral("E = http://e"));
+
+        const QString typed = QStringLiteral("A\u00a0= http://a.local\u2029B = http://b.local\u2028C = "
+                                             "http://c.local\r\nD = http://d.local\nE = http://e");
+        QCOMPARE(f.monitor->settings().hostsText, typed);
+        QCOMPARE(stored().value(QStringLiteral("hostsText")).toString(), typed);
+        QCOMPARE(hosts->text(), typed);
+        QStringList names;
+        for (const StatusSettings::Host &host : f.monitor->settings().hosts())
+            names << host.name;
+        QCOMPARE(names, (QStringList{"A", "B", "C", "D", "E"}));
+
+        // Shown from elsewhere, then typed into: the separators stay.
+        StatusSettings settings = f.monitor->settings();
+        settings.hostsText = QStringLiteral("X = http://x\u2029Y\u00a0= http://y");
+        f.monitor->setSettings(settings);
+        hosts->moveCursor(QTextCursor::End);
+        QTest::keyClicks(hosts, QStringLiteral("z"));
+        QCOMPARE(f.monitor->settings().hostsText,
+                 QStringLiteral("X = http://x\u2029Y\u00a0= http://yz"));
+    }
+
+    // Where the form names the backup tool and the network, it names this desktop's: Déjà Dup,
+    // and no question of another system about the local network.
+    void desktopTexts()
+    {
+        Form f;
+        QCOMPARE(f.form()->timeMachineToggle()->text(),
+                 QStringLiteral("Déjà Dup: Alter des letzten Backups"));
+        QStringList labels;
+        for (const QLabel *label : f.form()->widget()->findChildren<QLabel *>())
+            labels << label->text();
+        QVERIFY(labels.contains(QStringLiteral("Rot, wenn das letzte Backup älter als drei Tage "
+                                               "ist oder keines gefunden wurde. Ein Klick öffnet "
+                                               "Déjà Dup.")));
+        QVERIFY(labels.contains(QStringLiteral("Eine Zeile je Server, nur http und https. "
+                                               "Erreichbar heißt: irgendeine Antwort (auch 401 "
+                                               "oder 404). Geprüft wird jede Minute.")));
     }
 
     // "Server" shows two lines when empty or short and grows with its text up to six.

@@ -158,7 +158,7 @@ private Q_SLOTS:
         row("open port", QStringLiteral("Port 8080, läuft, im Browser öffnen"), QAccessible::Link);
         row("closed port", QStringLiteral("Port 5432, nicht erreichbar, im Browser öffnen"),
             QAccessible::Link);
-        row("backup", QStringLiteral("Time Machine, Backup: 5 Std, Einstellungen öffnen"),
+        row("backup", QStringLiteral("Déjà Dup, Backup: 5 Std, öffnen"),
             QAccessible::Link);
         row("host down", QStringLiteral("status.example.org, nicht erreichbar, im Browser öffnen"),
             QAccessible::Link);
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(names.mid(first, 6),
                  (QStringList{"Port 8080, läuft, im Browser öffnen",
                               "Port 5432, nicht erreichbar, im Browser öffnen",
-                              "Time Machine, Backup: 5 Std, Einstellungen öffnen",
+                              "Déjà Dup, Backup: 5 Std, öffnen",
                               "Tailscale, verbunden", "intranet, erreichbar, im Browser öffnen",
                               "status.example.org, nicht erreichbar, im Browser öffnen"}));
     }

@@ -146,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(item.text, text);
         QCOMPARE(item.dot, dot);
         QCOMPARE(item.url, QUrl(QStringLiteral("zandrit://open/timemachine")));
-        QCOMPARE(item.accessibilityLabel, "Time Machine, " + text + ", Einstellungen öffnen");
+        QCOMPARE(item.accessibilityLabel, "Déjà Dup, " + text + ", öffnen");
     }
 
     void statusItems_data()
@@ -160,8 +160,8 @@ private Q_SLOTS:
                    "öffnen",
                    "port/5432|:5432|red|zandrit://open/port/5432|Port 5432, nicht erreichbar, im "
                    "Browser öffnen",
-                   "timemachine|Backup: 5 Std|green|zandrit://open/timemachine|Time Machine, "
-                   "Backup: 5 Std, Einstellungen öffnen",
+                   "timemachine|Backup: 5 Std|green|zandrit://open/timemachine|Déjà Dup, "
+                   "Backup: 5 Std, öffnen",
                    "tailscale|Tailscale|green|-|Tailscale, verbunden",
                    "host/0|intranet|green|zandrit://open/host/0|intranet, erreichbar, im Browser "
                    "öffnen",

@@ -16,7 +16,7 @@ StatusForm::StatusForm(StatusMonitor &monitor, QWidget *parent)
     , m_monitor(monitor)
     , m_disk(new QCheckBox(ui("Freier Speicher")))
     , m_network(new QCheckBox(ui("Netzwerk (IP-Adresse)")))
-    , m_timeMachine(new QCheckBox(ui("Time Machine: Alter des letzten Backups")))
+    , m_timeMachine(new QCheckBox(ui("Déjà Dup: Alter des letzten Backups")))
     , m_ports(new QLineEdit)
     , m_tailscale(new QCheckBox(ui("Tailscale anzeigen")))
     , m_hosts(new GrowingTextEdit(2, 6))
@@ -28,7 +28,7 @@ StatusForm::StatusForm(StatusMonitor &monitor, QWidget *parent)
     QFormLayout *backup = addSection(ui("Backup"));
     backup->addRow(m_timeMachine);
     backup->addRow(caption(ui("Rot, wenn das letzte Backup älter als drei Tage ist oder keines "
-                              "gefunden wurde. Ein Klick öffnet die Time-Machine-Einstellungen.")));
+                              "gefunden wurde. Ein Klick öffnet Déjà Dup.")));
 
     QFormLayout *ports = addSection(ui("Lokale Server (Ports)"));
     m_ports->setPlaceholderText(ui("z. B. 4200, 8000, 3000"));
@@ -43,8 +43,7 @@ StatusForm::StatusForm(StatusMonitor &monitor, QWidget *parent)
     hosts->addRow(ui("Server"), m_hosts);
     hosts->addRow(caption(
         ui("Eine Zeile je Server, nur http und https. Erreichbar heißt: irgendeine Antwort "
-           "(auch 401 oder 404). Geprüft wird jede Minute. Beim ersten Zugriff auf Adressen im "
-           "Heimnetz fragt macOS nach der Erlaubnis für das lokale Netzwerk.")));
+           "(auch 401 oder 404). Geprüft wird jede Minute.")));
 
     connect(m_disk, &QCheckBox::clicked, &monitor, &StatusMonitor::setShowDisk);
     connect(m_network, &QCheckBox::clicked, &monitor, &StatusMonitor::setShowNetwork);
