@@ -23,8 +23,8 @@ public:
     struct ProbeTimeouts
     {
         std::chrono::milliseconds connect{400};   // per port and address
-        std::chrono::milliseconds request{3000};  // per host, without any data moving
-        std::chrono::milliseconds resource{4000}; // per host, in all
+        std::chrono::milliseconds request{3000};  // per host, without a byte arriving
+        std::chrono::milliseconds resource{4000}; // all host tests of a probe, in all
     };
 
     // A running backup, and how far it is where the backup tool tells.
@@ -87,7 +87,8 @@ public:
 
     // Probes the settings' ports, hosts, Tailscale and backups off the main thread; never
     // fails. Every port is tried on 127.0.0.1, then ::1; every host gets one HTTP HEAD, and
-    // any answer counts. Ports and hosts keep the order of the settings. Any thread.
+    // the first byte of any answer counts (see StatusProbeHosts). Ports and hosts keep the
+    // order of the settings. Any thread.
     static QFuture<WidgetStatus> probe(const StatusSettings &settings,
                                        const ProbeTimeouts &timeouts);
     static QFuture<WidgetStatus> probe(const StatusSettings &settings);

@@ -2,13 +2,11 @@
 
 #include "core/statusmonitor.h"
 
+#include "core/statusprobehosts.h"
 #include "platform/backups.h"
 #include "platform/networkinterfaces.h"
 
-#include <QEventLoop>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -102,49 +100,6 @@ bool portIsOpen(int port, std::chrono::milliseconds wait)
     return connectsTo(AF_INET, port, wait) || connectsTo(AF_INET6, port, wait);
 }
 
-// Whether the reply shows that the host answered: any HTTP answer (404 and 500 too), or bytes
-// that are not HTTP. Qt ends a reply whose answer is no HTTP with "remote host closed", the
-// same error as for a server that accepted the connection and closed it without a word; both
-// count as an answer. Name, refused, TLS and time-out errors do not.
-bool answered(const QNetworkReply &reply)
-{
-    if (reply.error() == QNetworkReply::NoError
-        || reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return true;
-    return reply.error() == QNetworkReply::RemoteHostClosedError
-           || reply.error() == QNetworkReply::ProtocolFailure;
-}
-
-// One HEAD request per URL, all at once; the answers in the order of `urls`. Runs its own
-// event loop on the calling thread until every request has ended.
-QList<bool> reachable(const QList<QUrl> &urls, const StatusMonitor::ProbeTimeouts &timeouts)
-{
-    QList<bool> results(urls.size(), false);
-    if (urls.isEmpty())
-        return results;
-    QNetworkAccessManager manager;
-    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    QEventLoop loop;
-    qsizetype pending = urls.size();
-    for (qsizetype i = 0; i < urls.size(); ++i) {
-        QNetworkRequest request(urls.at(i));
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setTransferTimeout(static_cast<int>(timeouts.request.count()));
-        QNetworkReply *reply = manager.sendCustomRequest(request, "HEAD");
-        QTimer::singleShot(timeouts.resource, reply, &QNetworkReply::abort);
-        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, i] {
-            results[i] = answered(*reply);
-            reply->deleteLater();
-            if (--pending == 0)
-                loop.quit();
-        });
-    }
-    loop.exec();
-    return results;
-}
-
 bool tailscaleIsUp()
 {
     const QString prefix = NetworkInterfaces::tailscaleNamePrefix();
@@ -206,7 +161,7 @@ WidgetStatus probeNow(const StatusSettings &settings, const StatusMonitor::Probe
     QList<QUrl> urls;
     for (const StatusSettings::Host &host : hosts)
         urls.append(host.url);
-    const QList<bool> hostResults = reachable(urls, timeouts);
+    const QList<bool> hostResults = StatusProbeHosts::reachable(urls, timeouts);
 
     WidgetStatus status;
     for (qsizetype i = 0; i < ports.size(); ++i)

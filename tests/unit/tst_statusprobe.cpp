@@ -1,17 +1,24 @@
-// The status probe against real listeners and HTTP servers on loopback, the Tailscale test on a
-// given interface list, and the backup state from a stand-in backup service and, with no Déjà
-// Dup installed, from the real one.
+// The status probe against real listeners and HTTP servers on loopback (well-behaved ones in
+// this process, badly behaved ones in a python3 process), the Tailscale test on a given interface
+// list, and the backup state from a stand-in backup service and, with no Déjà Dup installed,
+// from the real one.
 
 #include "core/statusmonitor.h"
 
+#include "core/statusprobehosts.h"
 #include "platform/backups.h"
 #include "support/fixednetworkinterfaces.h"
+#include "support/hostileservers.h"
 #include "support/loopbackserver.h"
+#include "support/processresources.h"
+#include "support/quickhttpserver.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,13 +105,104 @@ private:
     ScopedService<Backups> m_scope;
 };
 
+// The settings with one host line per URL, named by its position.
+StatusSettings hostSettings(const QList<QUrl> &urls)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < urls.size(); ++i)
+        lines << QStringLiteral("%1 = %2").arg(i).arg(urls.at(i).toString());
+    StatusSettings settings;
+    settings.hostsText = lines.join(u'\n');
+    return settings;
+}
+
+QList<bool> answersOf(const WidgetStatus &status)
+{
+    QList<bool> answered;
+    for (const WidgetStatus::Host &host : status.hosts)
+        answered << host.ok;
+    return answered;
+}
+
+// A certificate authority and a certificate for 127.0.0.1 signed by it, made with openssl for
+// this run (so that it is valid now, whatever the date).
+class TestCertificates
+{
+public:
+    TestCertificates()
+    {
+        const auto openssl = [this](const QStringList &arguments) {
+            QProcess run;
+            run.setWorkingDirectory(m_dir.path());
+            run.setProcessChannelMode(QProcess::MergedChannels);
+            run.start(QStringLiteral("openssl"), arguments);
+            if (!run.waitForFinished(60000) || run.exitCode() != 0)
+                qFatal("openssl failed: %s", run.readAll().constData());
+        };
+        const QStringList ec = {QStringLiteral("-newkey"), QStringLiteral("ec"),
+                                QStringLiteral("-pkeyopt"),
+                                QStringLiteral("ec_paramgen_curve:prime256v1"),
+                                QStringLiteral("-nodes")};
+        openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
+                + QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"),
+                              QStringLiteral("-out"), QStringLiteral("ca.pem"),
+                              QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                              QStringLiteral("/CN=Zandrit test authority"),
+                              QStringLiteral("-addext"),
+                              QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                              QStringLiteral("-addext"),
+                              QStringLiteral("keyUsage=critical,keyCertSign")});
+        openssl(QStringList{QStringLiteral("req")} + ec
+                + QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
+                              QStringLiteral("-out"), QStringLiteral("server.csr"),
+                              QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+        QFile extensions(m_dir.filePath(QStringLiteral("server.ext")));
+        extensions.open(QIODevice::WriteOnly);
+        extensions.write("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n");
+        extensions.close();
+        openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                 QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),
+                 QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                 QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
+                 QStringLiteral("-extfile"), QStringLiteral("server.ext"), QStringLiteral("-out"),
+                 QStringLiteral("server.pem")});
+    }
+
+    QString authority() const { return m_dir.filePath(QStringLiteral("ca.pem")); }
+    QStringList server() const
+    {
+        return {m_dir.filePath(QStringLiteral("server.pem")),
+                m_dir.filePath(QStringLiteral("server.key"))};
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The badly behaved servers of the host tests (see tools/hostile-http).
+const QStringList hostileNames = {
+    QStringLiteral("ok"),         QStringLiteral("body"),         QStringLiteral("length"),
+    QStringLiteral("chunked"),    QStringLiteral("headers"),      QStringLiteral("redirect-headers"),
+    QStringLiteral("close"),      QStringLiteral("closeafter"),   QStringLiteral("reset"),
+    QStringLiteral("silent"),     QStringLiteral("trickle"),      QStringLiteral("loop"),
+    QStringLiteral("toclosed"),   QStringLiteral("took"),         QStringLiteral("slowredirect"),
+};
+
+// What the flooding servers write per connection: far more than a probe may hold.
+constexpr qint64 floodBytes = 64 * 1024 * 1024;
+
 } // namespace
 
 class TestStatusProbe : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<HostileServers> m_hostile;
+
 private Q_SLOTS:
+    void initTestCase() { m_hostile = std::make_unique<HostileServers>(hostileNames, floodBytes); }
+    void cleanupTestCase() { m_hostile.reset(); }
+
     void nothingWatchedGivesAnEmptyStatus()
     {
         const WidgetStatus status = probed(StatusSettings());
@@ -165,8 +263,7 @@ private Q_SLOTS:
             }
                 .join(u'\n');
         StatusMonitor::ProbeTimeouts timeouts;
-        timeouts.request = 400ms;
-        timeouts.resource = 600ms;
+        timeouts.request = 400ms; // the silent host's end
 
         const WidgetStatus status = probed(settings, timeouts);
 
@@ -207,6 +304,231 @@ private Q_SLOTS:
             names << host.name;
         }
         QCOMPARE(names, QStringList({"a", "b", "c"}));
+    }
+
+    // Each badly behaved server alone: it answers when a byte of an answer arrives, whatever
+    // follows; a close or reset before any byte, silence, a redirect loop or a redirect to a
+    // closed port do not answer. Nothing of the host's connection is left after the round.
+    void hostileServer_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("body without end") << "body" << true;
+        QTest::newRow("body of 10^10 bytes") << "length" << true;
+        QTest::newRow("chunked body without end") << "chunked" << true;
+        QTest::newRow("headers without end") << "headers" << true;
+        QTest::newRow("redirect whose headers never end") << "redirect-headers" << true;
+        QTest::newRow("closes at once") << "close" << false;
+        QTest::newRow("closes after the request") << "closeafter" << false;
+        QTest::newRow("resets after the request") << "reset" << false;
+        QTest::newRow("silent") << "silent" << false;
+        QTest::newRow("slow but steady status line") << "trickle" << true;
+        QTest::newRow("redirect loop") << "loop" << false;
+        QTest::newRow("redirect to a closed port") << "toclosed" << false;
+        QTest::newRow("redirect to a server that answers") << "took" << true;
+        QTest::newRow("redirect with slow but steady headers") << "slowredirect" << true;
+    }
+
+    void hostileServer()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, answers);
+        HostileServers &servers = *m_hostile;
+        const int okRequests = servers.requests(QStringLiteral("ok"));
+        const int requests = servers.requests(name);
+        StatusMonitor::ProbeTimeouts timeouts;
+        timeouts.request = 1000ms; // ten times the pauses of the slow servers
+
+        const WidgetStatus status = probed(hostSettings({servers.url(name)}), timeouts);
+
+        QCOMPARE(answersOf(status), QList<bool>{answers});
+        QCOMPARE(ProcessResources::connectionsTo(servers.port(name)), 0);
+        if (name == QLatin1String("loop")) {
+            // The first request and sixteen redirects.
+            QCOMPARE(servers.requests(name) - requests, 1 + StatusProbeHosts::maxRedirects);
+        } else if (name != QLatin1String("close")) {
+            QCOMPARE(servers.requests(name) - requests, 1);
+        }
+        // A redirect that leads to the answering server was followed there.
+        const bool followed = name == QLatin1String("took") || name == QLatin1String("slowredirect");
+        QTRY_COMPARE(servers.requests(QStringLiteral("ok")) - okRequests, followed ? 1 : 0);
+    }
+
+    // Rounds of the floods, of the endless headers, and of all badly behaved servers between
+    // two good ones, three times each: after each round no connection to them is left and no
+    // thread more, after all three no memory more; and every host got its own answer.
+    void roundsLeaveNothingBehind_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("good");
+        QTest::newRow("floods") << QStringList{"body", "length", "chunked"} << false;
+        QTest::newRow("endless headers") << QStringList{"headers", "redirect-headers"} << false;
+        QTest::newRow("all, between good servers") << hostileNames << true;
+    }
+
+    void roundsLeaveNothingBehind()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, good);
+        HostileServers &servers = *m_hostile;
+        QuickHttpServer goodServer;
+        QList<QUrl> urls;
+        QList<bool> expected;
+        for (const QString &name : names) {
+            urls << servers.url(name);
+            expected << !QStringList{"close", "closeafter", "reset", "silent", "loop", "toclosed"}
+                            .contains(name);
+        }
+        if (good) {
+            urls.prepend(goodServer.url());
+            urls.append(goodServer.url());
+            expected.prepend(true);
+            expected.append(true);
+        }
+        const StatusSettings settings = hostSettings(urls);
+        StatusMonitor::ProbeTimeouts timeouts;
+        timeouts.request = 1000ms;
+        timeouts.resource = 2500ms;
+
+        // Two rounds before counting: the probe's own threads exist then.
+        for (int round = 0; round < 2; ++round)
+            probed(hostSettings({goodServer.url()}), timeouts);
+        const int threads = ProcessResources::threads();
+        const qint64 resident = ProcessResources::residentBytes();
+        const bool peakKnown = ProcessResources::resetPeak();
+
+        QList<bool> answered;
+        QStringList threadsAfter;
+        QStringList connectionsAfter;
+        bool threadsKept = true;
+        bool connectionsClosed = true;
+        for (int round = 0; round < 3; ++round) {
+            answered = answersOf(probed(settings, timeouts));
+            // One more thread at most: the pool may start a new one while the last round's
+            // thread is still returning.
+            const int now = ProcessResources::threads();
+            threadsKept &= now <= threads + 1;
+            threadsAfter << QString::number(now);
+            int left = 0;
+            for (const QString &name : names)
+                left += ProcessResources::connectionsTo(servers.port(name));
+            connectionsClosed &= left == 0;
+            connectionsAfter << QString::number(left);
+        }
+        QVERIFY2(threadsKept, qPrintable(QStringLiteral("threads after each round: %1; before: %2")
+                                             .arg(threadsAfter.join(QStringLiteral(", ")))
+                                             .arg(threads)));
+        QVERIFY2(connectionsClosed,
+                 qPrintable(QStringLiteral("connections left after each round: %1")
+                                .arg(connectionsAfter.join(QStringLiteral(", ")))));
+        const qint64 grown = (peakKnown ? ProcessResources::peakResidentBytes()
+                                        : ProcessResources::residentBytes())
+                             - resident;
+        QVERIFY2(grown < 16 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes more").arg(grown)));
+        QCOMPARE(answered, expected);
+    }
+
+    // No time-out ends early, ever: a silent host ends when the request time-out has passed,
+    // a round with a host whose headers never end when the resource time-out has passed. Each
+    // of several rounds lasts at least its time (a coarse timer ends about half of them early).
+    void timeOutsNeverEndEarly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("request");
+        QTest::addColumn<int>("resource");
+        QTest::addColumn<int>("atLeast");
+        QTest::newRow("silent: the request time-out") << "silent" << 300 << 4000 << 300;
+        QTest::newRow("headers of a redirect without end: the resource time-out")
+            << "redirect-headers" << 1000 << 500 << 500;
+    }
+
+    void timeOutsNeverEndEarly()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, request);
+        QFETCH(int, resource);
+        QFETCH(int, atLeast);
+        StatusMonitor::ProbeTimeouts timeouts;
+        timeouts.request = std::chrono::milliseconds(request);
+        timeouts.resource = std::chrono::milliseconds(resource);
+        const StatusSettings settings = hostSettings({m_hostile->url(name)});
+
+        for (int trial = 0; trial < 8; ++trial) {
+            QElapsedTimer elapsed;
+            elapsed.start();
+            const WidgetStatus status = probed(settings, timeouts);
+            QVERIFY2(elapsed.elapsed() >= atLeast,
+                     qPrintable(QStringLiteral("round %1 ended after %2 ms")
+                                    .arg(trial)
+                                    .arg(elapsed.elapsed())));
+            QCOMPARE(status.hosts.size(), 1);
+        }
+    }
+
+    // A round of 10,000 hosts: every one is asked and gets its own answer, in line order (with
+    // time enough for all, whatever the machine's load).
+    void tenThousandHostsAllAnswer()
+    {
+        QuickHttpServer good;
+        const QUrl refused(QStringLiteral("http://127.0.0.1:%1/").arg(unusedLoopbackPort()));
+        QList<QUrl> urls;
+        QList<bool> expected;
+        for (int i = 0; i < 10000; ++i) {
+            urls << (i % 2 == 0 ? good.url() : refused);
+            expected << (i % 2 == 0);
+        }
+        StatusMonitor::ProbeTimeouts timeouts;
+        timeouts.resource = 60s;
+        const WidgetStatus status = probed(hostSettings(urls), timeouts);
+        QCOMPARE(answersOf(status), expected);
+        QCOMPARE(ProcessResources::connectionsTo(good.port()), 0);
+    }
+
+    // A round of 10,000 silent hosts ends at its resource time-out: those that were not asked
+    // by then do not answer, and ending the others takes no time to speak of.
+    void tenThousandSilentHostsEndAtTheBound()
+    {
+        QList<QUrl> urls;
+        for (int i = 0; i < 10000; ++i)
+            urls << m_hostile->url(QStringLiteral("silent"));
+        StatusMonitor::ProbeTimeouts timeouts;
+        timeouts.resource = 1000ms;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const WidgetStatus status = probed(hostSettings(urls), timeouts);
+        // Far more room than ending the round needs, even on a busy machine.
+        QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+        QCOMPARE(answersOf(status), QList<bool>(10000, false));
+        QCOMPARE(ProcessResources::connectionsTo(m_hostile->port(QStringLiteral("silent"))), 0);
+    }
+
+    // A host on TLS answers once its first byte has come through the encrypted connection; one
+    // that is silent, or closes, after the handshake does not.
+    void tlsHosts()
+    {
+        const TestCertificates certificates;
+        QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+        const QSslConfiguration previous = trusting;
+        trusting.addCaCertificates(certificates.authority());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        HostileServers tls({QStringLiteral("ok"), QStringLiteral("body"), QStringLiteral("silent"),
+                            QStringLiteral("closeafter")},
+                           floodBytes, certificates.server());
+        StatusMonitor::ProbeTimeouts timeouts;
+        timeouts.request = 1000ms;
+
+        const WidgetStatus status =
+            probed(hostSettings({tls.url(QStringLiteral("ok")), tls.url(QStringLiteral("body")),
+                                 tls.url(QStringLiteral("silent")),
+                                 tls.url(QStringLiteral("closeafter"))}),
+                   timeouts);
+        QSslConfiguration::setDefaultConfiguration(previous);
+
+        QCOMPARE(answersOf(status), (QList<bool>{true, true, false, false}));
+        QCOMPARE(status.hosts.first().url, tls.url(QStringLiteral("ok")).toString());
+        QCOMPARE(tls.requests(QStringLiteral("ok")), 1);
+        for (const char *name : {"ok", "body", "silent", "closeafter"})
+            QCOMPARE(ProcessResources::connectionsTo(tls.port(QString::fromLatin1(name))), 0);
     }
 
     void tailscale_data()
