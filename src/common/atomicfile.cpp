@@ -1,106 +1,156 @@
 #include "common/atomicfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace AtomicFile {
 namespace {
+
+const QLatin1String marker(".zandrit-save-");
 
 QString systemError(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-// Whether `fileName` is the name QSaveFile gives its temporary file for `targetName`: the
-// target's name, a point and six random ASCII letters. Six letters that read like a word
-// ("backup", "Backup", "BACKUP") are more likely the user's own copy than a random draw, so they
-// do not count.
-bool isLeftover(const QString &fileName, const QString &targetName)
+// The file that a write to `path` replaces: `path` itself, or where the links at it lead (also
+// to a file that does not exist yet). A chain of links that never ends stays at `path`.
+QString finalTarget(const QString &path)
 {
-    if (fileName.size() != targetName.size() + 7 || !fileName.startsWith(targetName)
-        || fileName.at(targetName.size()) != QLatin1Char('.'))
-        return false;
-    const QStringView random = QStringView(fileName).sliced(targetName.size() + 1);
-    const auto isLower = [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); };
-    const auto isUpper = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
-    const auto isLetter = [&](QChar c) { return isLower(c) || isUpper(c); };
-    if (!std::all_of(random.begin(), random.end(), isLetter))
-        return false;
-    const QStringView tail = random.sliced(1);
-    const bool word = std::all_of(random.begin(), random.end(), isUpper)
-                      || std::all_of(tail.begin(), tail.end(), isLower);
-    return !word;
+    QFileInfo info(path);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth) {
+        const QString next = info.symLinkTarget();
+        if (next.isEmpty())
+            return path;
+        info.setFile(next);
+        if (!info.isSymLink())
+            return info.filePath();
+    }
+    return path;
 }
+
+// Whether `text` is one or more ASCII digits without a leading zero (or "0").
+bool isNumber(QStringView text)
+{
+    if (text.isEmpty() || (text.size() > 1 && text.front() == QLatin1Char('0')))
+        return false;
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// Closes the descriptor and removes the temporary file unless it was handed over.
+struct Temporary
+{
+    QByteArray path;
+    int fd = -1;
+    ~Temporary()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!path.isEmpty())
+            ::unlink(path.constData());
+    }
+};
+
+std::atomic<quint64> nextNumber{1};
 
 } // namespace
 
+QString temporaryName(const QString &fileName, qint64 processId, quint64 number)
+{
+    return fileName + marker + QString::number(processId) + QLatin1Char('-')
+           + QString::number(number);
+}
+
+bool isTemporaryName(const QString &name, const QString &fileName)
+{
+    if (!name.startsWith(fileName) || !QStringView(name).sliced(fileName.size()).startsWith(marker))
+        return false;
+    const QStringView rest = QStringView(name).sliced(fileName.size() + marker.size());
+    const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+    return dash > 0 && isNumber(rest.first(dash)) && isNumber(rest.sliced(dash + 1));
+}
+
 bool write(const QString &path, const QByteArray &data, QString *error)
 {
-    QSaveFile file(path);
-    // Never fall back to writing the target in place: a crash would leave half a file.
-    file.setDirectWriteFallback(false);
-    // Unbuffered, so that every byte reaches the file system inside write() and a full disk is
-    // reported there: a buffered QSaveFile flushes only while committing, and a failure of that
-    // last flush does not stop the commit from renaming a short file over the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    const auto failed = [error](int code) {
         if (error)
-            *error = file.errorString();
+            *error = systemError(code);
         return false;
+    };
+    const QString target = finalTarget(path);
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat existing;
+    const bool exists = ::stat(targetName.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return failed(EISDIR);
+
+    const QFileInfo targetInfo(target);
+    Temporary temporary;
+    // Until the permissions of the file it replaces are copied, nobody else may read it.
+    const mode_t mode = exists ? 0600 : 0666;
+    for (;;) {
+        const QString name = temporaryName(targetInfo.fileName(), ::getpid(), nextNumber++);
+        const QByteArray candidate = QFile::encodeName(targetInfo.dir().filePath(name));
+        temporary.fd =
+            ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (temporary.fd >= 0) {
+            temporary.path = candidate;
+            break;
+        }
+        // A file left by an earlier process of the same id: the next number is free.
+        if (errno != EEXIST)
+            return failed(errno);
     }
+
     // A short write (the disk filled up on the way) is retried, so that the next call reports
     // the system's reason.
-    for (qint64 done = 0; done < data.size();) {
-        const qint64 written = file.write(data.constData() + done, data.size() - done);
-        if (written <= 0) {
-            if (error)
-                *error = file.errorString();
-            file.cancelWriting();
-            return false;
-        }
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t written =
+            ::write(temporary.fd, data.constData() + done, size_t(data.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return failed(written < 0 ? errno : ENOSPC);
         done += written;
     }
-    // The commit syncs the data too but ignores the outcome; a write error that only the sync
-    // reports (EIO, or ENOSPC on file systems that allocate late) must keep the old file. The same
-    // call as the commit's, so the commit's own sync then finds nothing left to do.
-    if (::fdatasync(file.handle()) != 0) {
-        const int code = errno;
-        // EINVAL and ENOTSUP: the file system cannot sync, which is nothing to report.
-        if (code != EINVAL && code != ENOTSUP && code != ENOSYS) {
-            if (error)
-                *error = systemError(code);
-            file.cancelWriting();
-            return false;
-        }
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (exists && ::fchmod(temporary.fd, existing.st_mode & 07777) != 0)
+        return failed(errno);
+    // A write error that only the sync reports (EIO, or ENOSPC on file systems that allocate
+    // late) must keep the old file. EINVAL and ENOTSUP: the file system cannot sync, which is
+    // nothing to report.
+    if (::fdatasync(temporary.fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS)
+        return failed(errno);
+    const int fd = temporary.fd;
+    temporary.fd = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        return failed(errno);
+    if (::rename(temporary.path.constData(), targetName.constData()) != 0)
+        return failed(errno);
+    temporary.path.clear();
     return true;
 }
 
 int removeLeftovers(const QString &folder, const QStringList &fileNames)
 {
-    QStringList patterns;
-    for (const QString &name : fileNames)
-        patterns << name + QStringLiteral(".??????");
     int removed = 0;
     const QDir dir(folder);
-    for (const QFileInfo &info :
-         dir.entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         // Only regular files of our own naming; a link or anything else is the user's.
         if (info.isSymLink() || !info.isFile())
             continue;
         const QString name = info.fileName();
         const bool ours =
             std::any_of(fileNames.cbegin(), fileNames.cend(),
-                        [&](const QString &target) { return isLeftover(name, target); });
+                        [&](const QString &target) { return isTemporaryName(name, target); });
         if (ours && QFile::remove(info.filePath()))
             ++removed;
     }

@@ -8,16 +8,25 @@ namespace AtomicFile {
 
 // Replaces the file at `path` with `data` in one step: the bytes go to a temporary file in the
 // same folder, are synced to the disk, and the file is then renamed over the target. Readers see
-// the old or the new content, never a part. The folder must exist. Every failure (a full disk,
-// a file size limit, an I/O error, also one that only the sync reports) returns false and, when
-// `error` is given, a readable description; the old file is then unchanged and no temporary file
-// is left.
+// the old or the new content, never a part. A link at `path` is followed: the file it leads to
+// is replaced, and the link stays. The folder must exist. An existing file keeps its permissions.
+// Every failure (a full disk, a file size limit, an I/O error, also one that only the sync
+// reports) returns false and, when `error` is given, a readable description; the old file is
+// then unchanged and no temporary file is left.
 bool write(const QString &path, const QByteArray &data, QString *error = nullptr);
 
+// The name of a temporary file of write() for the target file name `fileName`:
+// "<fileName>.zandrit-save-<process id>-<number>". Only write() makes names of this form.
+QString temporaryName(const QString &fileName, qint64 processId, quint64 number);
+
+// Whether `name` is the name of a temporary file of write() for the target file name
+// `fileName`, exactly as temporaryName() forms it.
+bool isTemporaryName(const QString &name, const QString &fileName);
+
 // Removes from `folder` the temporary files that write() leaves when the process is killed
-// before its rename: regular files named like one of `fileNames` followed by a point and six
-// random letters (six letters that read like a word, such as ".backup", are left alone).
-// Nothing else is touched: no link, no folder, no other name. Returns how many were removed.
+// before its rename: the regular files whose names isTemporaryName() recognises for one of
+// `fileNames`. Nothing else is touched: no link, no folder, no other name. Returns how many were
+// removed.
 int removeLeftovers(const QString &folder, const QStringList &fileNames);
 
 } // namespace AtomicFile

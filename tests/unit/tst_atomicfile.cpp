@@ -9,10 +9,12 @@
 #include "support/testhome.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +48,72 @@ private Q_SLOTS:
         QCOMPARE(TestHome::readFile(path), QByteArray("second, longer"));
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("items.json")});
         QVERIFY(error.isEmpty());
+    }
+
+    // A link at the path is followed: the file it leads to is replaced and the link stays. The
+    // replaced file keeps its permissions; a new file gets the usual ones.
+    void linkAndPermissions()
+    {
+        QTemporaryDir dir;
+        const QString real = dir.filePath(QStringLiteral("dotfiles/items.json"));
+        const QString link = dir.filePath(QStringLiteral("items.json"));
+        TestHome::writeFile(real, oldContent);
+        QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(QFile::link(QStringLiteral("dotfiles/items.json"), link));
+
+        QVERIFY(AtomicFile::write(link, "new"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(TestHome::readFile(real), QByteArray("new"));
+        QCOMPARE(QFileInfo(real).permissions() & QFile::Permissions(0x7777),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QCOMPARE(entries(dir.filePath(QStringLiteral("dotfiles"))),
+                 QStringList{QStringLiteral("items.json")});
+
+        const QString fresh = dir.filePath(QStringLiteral("fresh.json"));
+        QVERIFY(AtomicFile::write(fresh, "x"));
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &info), 0);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QCOMPARE(info.st_mode & 0777, 0666 & ~mask);
+    }
+
+    // A writer killed at any step of its write (strace stops it at that system call) leaves the
+    // old file whole and at most one temporary file, which the clean-up always recognises.
+    void killedWriteLeavesOnlyItsOwnLeftover_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("first write") << "write";
+        QTest::newRow("permissions") << "fchmod";
+        QTest::newRow("sync") << "fdatasync";
+        QTest::newRow("rename") << "rename,renameat,renameat2";
+    }
+
+    void killedWriteLeavesOnlyItsOwnLeftover()
+    {
+        QFETCH(QString, call);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("items.json"));
+        QVERIFY(AtomicFile::write(path, oldContent));
+        // Each of these calls is made once by the writer, on its temporary file.
+        QProcess writer;
+        writer.start(QStringLiteral("strace"),
+                     {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                      QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                      QStringLiteral("trace=") + call, QStringLiteral("-e"),
+                      QStringLiteral("inject=") + call + QStringLiteral(":signal=KILL"),
+                      QStringLiteral(ATOMIC_WRITER), path, QStringLiteral("{}")});
+        if (!writer.waitForStarted(5000))
+            QSKIP("strace is not installed");
+        QVERIFY(writer.waitForFinished(20000));
+        if (writer.exitStatus() != QProcess::CrashExit)
+            QSKIP("strace cannot stop a process here");
+        QCOMPARE(TestHome::readFile(path), oldContent);
+        const QStringList left = entries(dir.path());
+        QVERIFY2(left.size() <= 2, qPrintable(left.join(QLatin1Char(' '))));
+        QCOMPARE(AtomicFile::removeLeftovers(dir.path(), {QStringLiteral("items.json")}),
+                 left.size() - 1);
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("items.json")});
     }
 
     // Small documents used to stay in the write buffer until the commit, whose failed flush
@@ -117,49 +185,55 @@ private Q_SLOTS:
         QCOMPARE(TestHome::readFile(path), oldContent);
     }
 
-    // What the clean-up removes: only regular files named like a target, a point and six
-    // random letters. Words, other lengths, digits, other names, links and folders stay.
+    // What the clean-up removes: only regular files named as the writer names its temporary
+    // files for one of the targets. Other names (also the random ones of other writers), links
+    // and folders stay.
     void removeLeftovers()
     {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("elsewhere.txt"));
         TestHome::writeFile(target, "the link's target");
-        const QStringList removed{QStringLiteral("items.json.XjIsev"),
-                                  QStringLiteral("items.json.ABCDEf"),
-                                  QStringLiteral("widget-data.json.qWeRtY")};
+        const QStringList removed{QStringLiteral("items.json.zandrit-save-4711-1"),
+                                  QStringLiteral("items.json.zandrit-save-1-18446744073709551615"),
+                                  QStringLiteral("widget-data.json.zandrit-save-99-0")};
         const QStringList kept{
             QStringLiteral("items.json"),
             QStringLiteral("items.json.backup"),
-            QStringLiteral("items.json.Backup"),
-            QStringLiteral("items.json.BACKUP"),
+            QStringLiteral("items.json.XjIsev"),
             QStringLiteral("items.json.v1.bak"),
-            QStringLiteral("items.json.AbCdE1"),
-            QStringLiteral("items.json.AbCdEfG"),
-            QStringLiteral("items.json.AbCdE"),
-            QStringLiteral("items.json.Ab-dEf"),
-            QStringLiteral("items.jsonXAbCdEf"),
-            QStringLiteral("notes.txt.AbCdEf"),
-            QStringLiteral("xitems.json.AbCdEf"),
-            QStringLiteral("collapsed-groups.txt.AbCdEf"),
+            QStringLiteral("items.json.zandrit-save-"),
+            QStringLiteral("items.json.zandrit-save-12"),
+            QStringLiteral("items.json.zandrit-save-12-"),
+            QStringLiteral("items.json.zandrit-save--1"),
+            QStringLiteral("items.json.zandrit-save-a-1"),
+            QStringLiteral("items.json.zandrit-save-012-1"),
+            QStringLiteral("items.json.zandrit-save-1-2-3"),
+            QStringLiteral("items.json.zandrit-save-1-2.bak"),
+            QStringLiteral("items.json.zandrit-save-1-2 Kopie"),
+            QStringLiteral("items.jsonXzandrit-save-1-2"),
+            QStringLiteral("notes.txt.zandrit-save-1-2"),
+            QStringLiteral("xitems.json.zandrit-save-1-2"),
+            QStringLiteral("collapsed-groups.txt.zandrit-save-1-2"),
             QStringLiteral("items.json.corrupt-20240101-120000"),
         };
         for (const QString &name : removed + kept)
             TestHome::writeFile(dir.filePath(name), "x");
-        QVERIFY(QFile::link(target, dir.filePath(QStringLiteral("items.json.LiNkEd"))));
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("items.json.FoLdEr")));
-        TestHome::writeFile(dir.filePath(QStringLiteral("items.json.FoLdEr/inside")), "x");
+        QVERIFY(QFile::link(target, dir.filePath(QStringLiteral("items.json.zandrit-save-7-7"))));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("items.json.zandrit-save-8-8")));
+        TestHome::writeFile(dir.filePath(QStringLiteral("items.json.zandrit-save-8-8/inside")),
+                            "x");
 
         QCOMPARE(AtomicFile::removeLeftovers(dir.path(), {QStringLiteral("items.json"),
                                                           QStringLiteral("widget-data.json")}),
                  removed.size());
 
         QStringList expected = kept;
-        expected << QStringLiteral("elsewhere.txt") << QStringLiteral("items.json.LiNkEd")
-                 << QStringLiteral("items.json.FoLdEr");
+        expected << QStringLiteral("elsewhere.txt") << QStringLiteral("items.json.zandrit-save-7-7")
+                 << QStringLiteral("items.json.zandrit-save-8-8");
         expected.sort();
         QCOMPARE(entries(dir.path()), expected);
         QCOMPARE(TestHome::readFile(target), QByteArray("the link's target"));
-        QCOMPARE(entries(dir.filePath(QStringLiteral("items.json.FoLdEr"))),
+        QCOMPARE(entries(dir.filePath(QStringLiteral("items.json.zandrit-save-8-8"))),
                  QStringList{QStringLiteral("inside")});
         // A folder that does not exist is nothing to clean.
         QCOMPARE(AtomicFile::removeLeftovers(dir.filePath(QStringLiteral("none")),

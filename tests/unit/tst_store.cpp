@@ -483,13 +483,14 @@ private Q_SLOTS:
     {
         Fixture f;
         const QString container = FeedContainer::path();
-        const QStringList removed{f.folder() + QStringLiteral("/items.json.XjIsev"),
-                                  container + QStringLiteral("/widget-data.json.PoIuYt")};
+        const QStringList removed{f.folder() + QStringLiteral("/items.json.zandrit-save-4711-3"),
+                                  container + QStringLiteral("/widget-data.json.zandrit-save-9-1")};
         const QStringList kept{f.folder() + QStringLiteral("/items.json.backup"),
-                               f.folder() + QStringLiteral("/notes.txt.AbCdEf"),
-                               f.folder() + QStringLiteral("/widget-data.json.AbCdEf"),
-                               container + QStringLiteral("/items.json.AbCdEf"),
-                               container + QStringLiteral("/collapsed-groups.txt.AbCdEf"),
+                               f.folder() + QStringLiteral("/items.json.XjIsev"),
+                               f.folder() + QStringLiteral("/notes.txt.zandrit-save-1-1"),
+                               f.folder() + QStringLiteral("/widget-data.json.zandrit-save-1-1"),
+                               container + QStringLiteral("/items.json.zandrit-save-1-1"),
+                               container + QStringLiteral("/collapsed-groups.txt.zandrit-save-1-1"),
                                container + QStringLiteral("/widget-data.json.Before")};
         for (const QString &file : removed + kept)
             TestHome::writeFile(file, "{\"groups\"");
