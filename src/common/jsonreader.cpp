@@ -1,6 +1,7 @@
 #include "common/jsonreader.h"
 
 #include "common/jsonsyntax.h"
+#include "common/jsontree.h"
 
 #include <QCborValue>
 #include <QJsonDocument>
@@ -13,20 +14,25 @@ std::optional<QJsonValue> parse(const QByteArray &text, QString *error)
     // QJsonDocument accepts more than JSON (raw control characters in strings, unknown escapes,
     // numbers such as ".5" or "1.", lone surrogates) and replaces broken UTF-8 silently: the text
     // must pass the strict grammar first.
-    if (!JsonSyntax::check(text, error))
+    JsonSyntax::Findings findings;
+    if (!JsonSyntax::check(text, error, &findings))
         return std::nullopt;
+    QJsonValue value;
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        if (error)
-            *error = parseError.errorString() + QStringLiteral(" at offset ")
-                     + QString::number(parseError.offset);
-        return std::nullopt;
-    }
+    // QJsonDocument is the quick way for the usual text. Valid JSON that it reads otherwise (a
+    // string that begins with U+FEFF) or refuses (a number beyond a double, deep nesting) is
+    // built by our own reader.
+    const QJsonDocument document = findings.stringStartsWithMark
+                                       ? QJsonDocument()
+                                       : QJsonDocument::fromJson(text, &parseError);
     if (document.isObject())
-        return QJsonValue(document.object());
-    if (document.isArray())
-        return QJsonValue(document.array());
+        value = document.object();
+    else if (document.isArray())
+        value = document.array();
+    else
+        value = JsonTree::build(text);
+    if (value.isObject() || value.isArray())
+        return value;
     if (error)
         *error = QStringLiteral("no object or array at the top level");
     return std::nullopt;
@@ -168,7 +174,7 @@ std::optional<double> ObjectReader::optionalDouble(const QString &key)
     const auto value = present(key);
     if (!value)
         return std::nullopt;
-    if (!value->isDouble()) {
+    if (!value->isDouble() || !std::isfinite(value->toDouble())) {
         typeError(key, "a number");
         return std::nullopt;
     }

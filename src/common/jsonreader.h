@@ -14,10 +14,13 @@ namespace JsonReader {
 // Parses a document whose top level is an object or an array. Returns nothing (and the reason
 // in `error`) for anything that is not JSON as RFC 8259 defines it: malformed text, invalid
 // UTF-8, raw control characters in strings, unknown escapes, lone surrogate escapes, numbers
-// such as ".5", "1.", "1.e5" or "01", trailing garbage.
+// such as ".5", "1.", "1.e5" or "01", trailing garbage. Every valid text is read: a string keeps
+// a U+FEFF at its start, and a number beyond the range of a double is held as an infinity of its
+// sign, which no reader below takes for a number (a value of the wrong type under its key).
 std::optional<QJsonValue> parse(const QByteArray &text, QString *error = nullptr);
 
-// Integer value of a JSON number that is integral and fits into 64 bits; nothing otherwise.
+// Integer value of a JSON number that is integral and fits into 64 bits; nothing otherwise
+// (also for a number beyond the range of a double).
 std::optional<qint64> toInteger(const QJsonValue &value);
 
 class ObjectReader

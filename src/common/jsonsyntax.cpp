@@ -9,8 +9,9 @@ namespace {
 class Checker
 {
 public:
-    explicit Checker(const QByteArray &text)
-        : m_begin(reinterpret_cast<const unsigned char *>(text.constData()))
+    explicit Checker(const QByteArray &text, Findings *findings)
+        : m_findings(findings)
+        , m_begin(reinterpret_cast<const unsigned char *>(text.constData()))
         , m_p(m_begin)
         , m_end(m_begin + text.size())
     {
@@ -53,6 +54,7 @@ private:
     int hex4();
     bool utf8Sequence();
 
+    Findings *m_findings;
     const unsigned char *m_begin;
     const unsigned char *m_p;
     const unsigned char *m_end;
@@ -178,6 +180,8 @@ bool Checker::number()
 bool Checker::string()
 {
     ++m_p; // the opening quote
+    if (m_findings && m_end - m_p >= 3 && m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
+        m_findings->stringStartsWithMark = true;
     while (m_p < m_end) {
         const unsigned char c = *m_p;
         if (c == '"') {
@@ -291,9 +295,9 @@ bool Checker::utf8Sequence()
 
 } // namespace
 
-bool check(const QByteArray &text, QString *error)
+bool check(const QByteArray &text, QString *error, Findings *findings)
 {
-    Checker checker(text);
+    Checker checker(text, findings);
     if (checker.run())
         return true;
     if (error)

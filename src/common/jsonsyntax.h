@@ -8,9 +8,18 @@
 // surrogate escapes). One pass, no allocation beyond a stack of open brackets.
 namespace JsonSyntax {
 
+// What the check noticed in a valid text beyond its validity.
+struct Findings
+{
+    // A string (a value or a name) begins with the raw character U+FEFF, which QJsonDocument
+    // would drop.
+    bool stringStartsWithMark = false;
+};
+
 // Whether `text` is exactly one JSON value in well-formed UTF-8, with white space only around
-// tokens and nothing after the value. A leading UTF-8 byte-order mark is ignored, as the RFC
-// allows. On failure `error` (when given) names the fault and its byte offset.
-bool check(const QByteArray &text, QString *error = nullptr);
+// tokens and nothing after the value. A leading UTF-8 byte-order mark of the whole text is
+// ignored, as the RFC allows; one at the start of a string is a character of the string. On
+// failure `error` (when given) names the fault and its byte offset.
+bool check(const QByteArray &text, QString *error = nullptr, Findings *findings = nullptr);
 
 } // namespace JsonSyntax

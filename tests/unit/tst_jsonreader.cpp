@@ -3,9 +3,13 @@
 
 #include "common/jsonreader.h"
 #include "common/jsonsyntax.h"
+#include "common/jsontree.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+#include <cmath>
 
 class TestJsonReader : public QObject
 {
@@ -38,6 +42,22 @@ private Q_SLOTS:
         row("UTF-8 text", "[\"M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80\"]", true, true);
         row("DEL is no control character", "[\"\x7f\"]", true, true);
         row("byte-order mark", "\xef\xbb\xbf{\"a\":1}", true, true);
+        row("U+FEFF starting a string", "[\"\xef\xbb\xbfx\",\"\\ufeffy\"]", true, true);
+        row("U+FEFF starting a name", "{\"\xef\xbb\xbfk\":\"\xef\xbb\xbf\"}", true, true);
+        row("byte-order mark and U+FEFF", "\xef\xbb\xbf[\"\xef\xbb\xbf\"]", true, true);
+        row("empty names", R"({"":1,"a":{"":""}})", true, true);
+        row("duplicate names", R"({"a":1,"a":[2]})", true, true);
+        row("numbers that are no 64-bit integers",
+            "[9223372036854775808,-9223372036854775809,123456789012345678901234567890,1.0,-0.0,"
+            "1e0,5E-1,1.7976931348623157e308,4.9e-324]",
+            true, true);
+
+        // JSON that QJsonDocument refuses as a whole.
+        row("number beyond a double", R"({"a":1e400,"b":-1e400,"c":[2]})", true, false);
+        row("number below a double", R"({"a":1e-400,"b":-2.5e-999})", true, false);
+        row("a long number", "[" + QByteArray(400, '9') + "]", true, false);
+        row("nesting deeper than QJsonDocument goes",
+            QByteArray(5000, '[') + "1" + QByteArray(5000, ']'), true, false);
 
         // Not JSON, although QJsonDocument accepts it.
         row("raw tab in a string", "[\"a\tb\"]", false, true);
@@ -103,6 +123,77 @@ private Q_SLOTS:
         QCOMPARE(value.has_value(), valid);
         if (!valid)
             QVERIFY2(error.contains(QStringLiteral(" at offset ")), qPrintable(error));
+    }
+
+    // Every valid text that QJsonDocument reads as written gives the same value through our
+    // own reader, which takes over where QJsonDocument would not.
+    void ownReaderMatchesQt_data() { texts_data(); }
+
+    void ownReaderMatchesQt()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, valid);
+        QFETCH(bool, qtAccepts);
+        // Only the texts that QJsonDocument reads as written can be compared.
+        JsonSyntax::Findings findings;
+        if (!valid || !qtAccepts || !JsonSyntax::check(text, nullptr, &findings)
+            || findings.stringStartsWithMark)
+            return;
+        const QJsonDocument document = QJsonDocument::fromJson(text);
+        const QJsonValue qt =
+            document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+        const QJsonValue own = JsonTree::build(text);
+        QCOMPARE(own, qt);
+        QCOMPARE(QJsonDocument(own.toArray()).toJson(), QJsonDocument(qt.toArray()).toJson());
+        QCOMPARE(QJsonDocument(own.toObject()).toJson(), QJsonDocument(qt.toObject()).toJson());
+    }
+
+    // U+FEFF is a character wherever a string holds it; only the mark before the whole text is
+    // none.
+    void markStartingAStringIsKept()
+    {
+        const QString mark(QChar(0xFEFF));
+        const auto value =
+            JsonReader::parse("\xef\xbb\xbf{\"\xef\xbb\xbfname\":\"\xef\xbb\xbf\xef\xbb\xbfx\","
+                              "\"list\":[\"\xef\xbb\xbf\",\"a\xef\xbb\xbf\",\"\\ufeff\\n\"],"
+                              "\"n\":5,\"t\":true,\"z\":null}");
+        QVERIFY(value);
+        QJsonObject expected{{mark + QStringLiteral("name"), mark + mark + QStringLiteral("x")},
+                             {QStringLiteral("list"), QJsonArray{mark, QStringLiteral("a") + mark,
+                                                                 mark + QStringLiteral("\n")}},
+                             {QStringLiteral("n"), 5},
+                             {QStringLiteral("t"), true},
+                             {QStringLiteral("z"), QJsonValue::Null}};
+        QCOMPARE(value->toObject(), expected);
+        QCOMPARE(JsonReader::toInteger(value->toObject().value(QStringLiteral("n"))), 5);
+    }
+
+    // A number beyond a double is held as an infinity of its sign: no reader takes it for a
+    // number, and the rest of the document reads as usual.
+    void numberBeyondADouble()
+    {
+        const auto value = JsonReader::parse(
+            R"({"big":1e400,"negative":-1e400,"tiny":1e-400,"half":0.5,"n":7,"list":[1e999]})");
+        QVERIFY(value);
+        const QJsonObject object = value->toObject();
+        QCOMPARE(object.value(QStringLiteral("big")).toDouble(),
+                 std::numeric_limits<double>::infinity());
+        QCOMPARE(object.value(QStringLiteral("negative")).toDouble(),
+                 -std::numeric_limits<double>::infinity());
+        QCOMPARE(object.value(QStringLiteral("tiny")).toDouble(), 0.0);
+        QCOMPARE(object.value(QStringLiteral("half")).toDouble(), 0.5);
+        QCOMPARE(JsonReader::toInteger(object.value(QStringLiteral("n"))), 7);
+        QCOMPARE(JsonReader::toInteger(object.value(QStringLiteral("big"))), std::nullopt);
+
+        JsonReader::ObjectReader reader(*value, QStringLiteral("document"));
+        QCOMPARE(reader.optionalInteger(QStringLiteral("n")), 7);
+        QCOMPARE(reader.optionalDouble(QStringLiteral("half")), 0.5);
+        QVERIFY(reader.ok());
+        QCOMPARE(reader.optionalDouble(QStringLiteral("big")), std::nullopt);
+        QCOMPARE(reader.error(), QStringLiteral("document: \"big\" is not a number"));
+        JsonReader::ObjectReader integers(*value, QStringLiteral("document"));
+        (void)integers.integer(QStringLiteral("negative"));
+        QCOMPARE(integers.error(), QStringLiteral("document: \"negative\" is not an integer"));
     }
 
     void valuesAreReadExactly()

@@ -161,6 +161,21 @@ private Q_SLOTS:
         QCOMPARE(again.monitor->settings(), expected);
     }
 
+    // Texts that begin with U+FEFF come back from the settings file as they were saved.
+    void markStartingATextIsKept()
+    {
+        const QString mark(QChar(0xFEFF));
+        StatusSettings settings;
+        settings.portsText = mark + QStringLiteral("22");
+        settings.hostsText = mark + QStringLiteral("Wiki=https://wiki.example\n") + mark;
+        {
+            Fixture fixture;
+            fixture.monitor->setSettings(settings);
+        }
+        Fixture again;
+        QCOMPARE(again.monitor->settings(), settings);
+    }
+
     void fiveChangesWithinTheDelayGiveFiveSavesAndOneProbe()
     {
         Fixture fixture(200ms);

@@ -532,6 +532,45 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("items.json")});
     }
 
+    // Texts that begin with U+FEFF, in entries and groups, come back from the file as saved.
+    void markStartingATextIsKept()
+    {
+        Fixture f;
+        const QString mark(QChar(0xFEFF));
+        ItemGroup group;
+        group.name = mark + QStringLiteral("Gruppe");
+        group.symbol = mark;
+        LaunchItem item = fileItem(mark + QStringLiteral("/etc/hosts"));
+        item.name = mark + mark + QStringLiteral("Hosts");
+        item.command = mark + QStringLiteral("ls\n") + mark;
+        item.groupID = group.id;
+        {
+            Store store(f.storePath());
+            store.setGroups({group});
+            store.setItems({item});
+        }
+        Store again(f.storePath());
+        QCOMPARE(again.groups(), QList<ItemGroup>{group});
+        QCOMPARE(again.items(), QList<LaunchItem>{item});
+        QVERIFY(f.log.lines.isEmpty());
+    }
+
+    // A number that no double holds, under keys the store does not read: the file loads as
+    // usual and is kept nowhere aside.
+    void numberBeyondADoubleUnderAnIgnoredKey()
+    {
+        Fixture f;
+        const LaunchItem item = fileItem(QStringLiteral("/etc/hosts"));
+        QByteArray text = StoreFile::encode({}, {item});
+        text.replace("\"version\"", "\"future\" : 1e400,\n  \"version\"");
+        text.replace("\"workingDirectory\"", "\"weight\" : -1e999,\n      \"workingDirectory\"");
+        TestHome::writeFile(f.storePath(), text);
+        Store store(f.storePath());
+        QCOMPARE(store.items(), QList<LaunchItem>{item});
+        QCOMPARE(f.folderEntries(), QStringList{QStringLiteral("items.json")});
+        QVERIFY(f.log.lines.isEmpty());
+    }
+
     void everyAssignmentSaves()
     {
         Fixture f;

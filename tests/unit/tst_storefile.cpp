@@ -99,6 +99,21 @@ private Q_SLOTS:
             R"({"version":2,"extra":{"x":1},"groups":[{"id":"11111111-2222-3333-4444-555555555555",
                "name":"Web","symbol":"globe","colour":"red"}],"items":[{"future":[1,2]}]})")
                                                  << 2 << 1 << 1;
+        QTest::newRow("numbers beyond a double where keys are ignored") << QByteArray(
+            R"({"version":2,"extra":1e400,"groups":[{"id":"11111111-2222-3333-4444-555555555555",
+               "name":"Web","symbol":"globe","weight":-1e400}],"items":[{"future":[1e999],
+               "tiny":1e-400,"shortcut":{"carbonKeyCode":40,"carbonModifiers":256,"x":1e400}}]})")
+                                                                        << 2 << 1 << 1;
+        QTest::newRow("layout 1 with a number beyond a double")
+            << QByteArray(R"([{"name":"A","future":1e400}])") << 1 << 0 << 1;
+        QTest::newRow("version beyond a double")
+            << QByteArray(R"({"version":1e400,"groups":[],"items":[]})") << 0 << 0 << 0;
+        QTest::newRow("shortcut code beyond a double") << QByteArray(
+            R"({"version":2,"groups":[],"items":[{"shortcut":{"carbonKeyCode":1e400,"carbonModifiers":0}}]})")
+                                                       << 0 << 0 << 0;
+        QTest::newRow("flag beyond a double")
+            << QByteArray(R"({"version":2,"groups":[],"items":[{"autoStart":1e400}]})") << 0 << 0
+            << 0;
         QTest::newRow("two entries with one id") << QByteArray(
             R"([{"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"},{"id":"aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"}])")
                                                  << 1 << 0 << 2;
