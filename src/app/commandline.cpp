@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "common/logline.h"
 #include "common/pathtext.h"
 #include "common/programstart.h"
 
@@ -69,9 +70,9 @@ CommandLine CommandLine::parse(const QStringList &arguments, const QString &work
         } else if (options && argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
             const int length = ProgramStart::qtOptionLength(arguments, i);
             if (length == 0) {
-                result.error =
-                    QCoreApplication::translate("Zandrit", "Unbekannte Option: %1").arg(argument)
-                    + QLatin1Char('\n') + usage();
+                result.error = QCoreApplication::translate("Zandrit", "Unbekannte Option: %1")
+                                   .arg(LogLine::oneLine(argument))
+                               + QLatin1Char('\n') + usage();
                 return result;
             }
             i += length - 1;
@@ -149,12 +150,13 @@ int CommandLine::reportHandOver(const QString &error) const
         return 0;
     // The file manager's request shows the running instance's own answer.
     if (mode == Mode::AddToZandrit) {
-        ProgramStart::print(stderr, QStringLiteral("zandrit: ") + error + QLatin1Char('\n'));
+        ProgramStart::print(stderr, QStringLiteral("zandrit: ") + LogLine::oneLine(error)
+                                        + QLatin1Char('\n'));
     } else {
         ProgramStart::print(stderr, QCoreApplication::translate(
                                         "Zandrit", "zandrit: Zandrit läuft bereits, die Übergabe "
                                                    "ist fehlgeschlagen: %1")
-                                            .arg(error)
+                                            .arg(LogLine::oneLine(error))
                                         + QLatin1Char('\n'));
     }
     return handOverFailed;

@@ -3,6 +3,7 @@
 // (zandrit-app.so, ZandritApp::run) and runs it in this process.
 
 #include "app/commandline.h"
+#include "common/logline.h"
 #include "platform/defaults.h"
 #include "platform/laterstart.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     const LaterStart::Outcome outcome = LaterStart::runApplication(argc, argv);
     if (const int *status = std::get_if<int>(&outcome))
         return *status;
-    std::fprintf(stderr, "zandrit: %s\n", std::get<QString>(outcome).toUtf8().constData());
+    std::fprintf(stderr, "zandrit: %s\n",
+                 LogLine::oneLine(std::get<QString>(outcome)).toUtf8().constData());
     return CommandLine::handOverFailed;
 }

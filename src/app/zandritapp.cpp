@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 #include "app/scenes.h"
 #include "app/serviceprovider.h"
+#include "common/logline.h"
 #include "common/programstart.h"
 #include "core/store.h"
 #include "core/widgetsync.h"
@@ -23,6 +24,17 @@ namespace {
 void printError(const QString &text)
 {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+// Qt's own messages may quote paths and other texts from outside: each goes out as one line.
+QtMessageHandler qtDefaultHandler = nullptr;
+
+void oneLineMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (qtDefaultHandler)
+        qtDefaultHandler(type, context, LogLine::oneLine(text));
+    else
+        printError(LogLine::oneLine(text));
 }
 
 } // namespace
@@ -66,6 +78,7 @@ int ZandritApp::run(int argc, char *argv[])
         return commandLine.reportHandOver(
             instance.handOver(commandLine.request(), commandLine.urls));
 
+    qtDefaultHandler = qInstallMessageHandler(&oneLineMessage);
     std::optional<QApplication> application;
     {
         const ProgramStart::DisplayGuard guard(
@@ -114,7 +127,7 @@ int ZandritApp::run(int argc, char *argv[])
             const QString error =
                 ServiceProvider::shared().addToZandrit(commandLine.parsedUrls(), {});
             if (!error.isEmpty())
-                printError(QStringLiteral("zandrit: ") + error);
+                printError(QStringLiteral("zandrit: ") + LogLine::oneLine(error));
         } else if (!commandLine.urls.isEmpty()) {
             zandrit->appDelegate().open(commandLine.urls);
         } else if (commandLine.mode == CommandLine::Mode::Editor || !zandrit->trayAvailable()) {

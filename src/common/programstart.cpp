@@ -1,6 +1,7 @@
 #include "common/programstart.h"
 
 #include "buildsettings.h"
+#include "common/logline.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -37,7 +38,7 @@ void handleWhileGuarded(QtMsgType type, const QMessageLogContext &context, const
             : QCoreApplication::translate(
                   "Zandrit", "Die grafische Sitzung ist nicht erreichbar (DISPLAY=„%1“, "
                              "WAYLAND_DISPLAY=„%2“)")
-                  .arg(display, wayland);
+                  .arg(LogLine::oneLine(display), LogLine::oneLine(wayland));
     print(stderr, guardedProgram + QStringLiteral(": ") + why + QStringLiteral(": ") + guardedNeed
                       + QLatin1Char('\n'));
     std::_Exit(noDisplay);
@@ -107,7 +108,7 @@ DisplayGuard::~DisplayGuard()
         if (previousHandler)
             previousHandler(message.type, context, message.text);
         else
-            std::fprintf(stderr, "%s\n", qPrintable(message.text));
+            std::fprintf(stderr, "%s\n", qPrintable(LogLine::oneLine(message.text)));
     }
     heldMessages.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/logline.h"
 #include "platform/service.h"
 
 #include <QString>
@@ -12,9 +13,14 @@ class SystemLog
 public:
     virtual ~SystemLog() = default;
 
-    // Writes one line (the caller includes the "Zandrit: " prefix where one is due).
-    virtual void write(const QString &line) = 0;
+    // Writes one line (the caller includes the "Zandrit: " prefix where one is due). Whatever
+    // the text holds, it stays one line: it goes out as LogLine::oneLine() gives it.
+    void write(const QString &line) { writeLine(LogLine::oneLine(line)); }
 
     static SystemLog &shared() { return Service<SystemLog>::shared(); }
     static std::unique_ptr<SystemLog> createDefault();
+
+protected:
+    // Writes `line`, which holds no control character.
+    virtual void writeLine(const QString &line) = 0;
 };

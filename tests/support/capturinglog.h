@@ -12,9 +12,11 @@ public:
         : m_scope(this)
     {
     }
-    void write(const QString &line) override { lines.append(line); }
-
+    // The lines as the log got them (one line each, control characters escaped).
     QStringList lines;
+
+protected:
+    void writeLine(const QString &line) override { lines.append(line); }
 
 private:
     ScopedService<SystemLog> m_scope;

@@ -13,7 +13,8 @@ public:
     LinuxSystemLog() { openlog("zandrit", LOG_PID, LOG_USER); }
     ~LinuxSystemLog() override { closelog(); }
 
-    void write(const QString &line) override
+protected:
+    void writeLine(const QString &line) override
     {
         const QByteArray utf8 = line.toUtf8();
         syslog(LOG_NOTICE, "%s", utf8.constData());
