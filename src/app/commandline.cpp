@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -114,8 +115,9 @@ QString CommandLine::helpText()
                "  --version  die Version zeigen\n"
                "  --         alle folgenden Argumente sind Pfade\n"
                "\n"
-               "Rückgabewert: 0 gestartet oder übergeben, 1 Übergabe fehlgeschlagen, "
-               "2 Aufruf nicht verstanden, 3 keine grafische Sitzung erreichbar.\n");
+               "Rückgabewert: 0 gestartet oder übergeben, 1 Übergabe fehlgeschlagen oder Datei "
+               "nicht gefunden, 2 Aufruf nicht verstanden, 3 keine grafische Sitzung "
+               "erreichbar.\n");
 }
 
 QString CommandLine::versionText()
@@ -132,10 +134,37 @@ std::optional<int> CommandLine::answerAtOnce() const
     case Mode::AddToZandrit:
     case Mode::Editor: break;
     }
-    if (error.isEmpty())
+    if (!error.isEmpty()) {
+        ProgramStart::print(stderr, error + QLatin1Char('\n'));
+        return notUnderstood;
+    }
+    const QStringList missing = missingPaths();
+    if (missing.isEmpty())
         return std::nullopt;
-    ProgramStart::print(stderr, error + QLatin1Char('\n'));
-    return notUnderstood;
+    // Nothing is handed over: an entry for a typing error would only fail at its launch.
+    for (const QString &path : missing) {
+        ProgramStart::print(
+            stderr, QCoreApplication::translate("Zandrit",
+                                                "zandrit: Datei oder Ordner nicht gefunden, nichts "
+                                                "hinzugefügt: %1")
+                            .arg(LogLine::oneLine(path))
+                        + QLatin1Char('\n'));
+    }
+    return pathNotFound;
+}
+
+QStringList CommandLine::missingPaths() const
+{
+    QStringList missing;
+    for (const QUrl &url : parsedUrls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            missing.append(path);
+    }
+    return missing;
 }
 
 SingleInstance::Request CommandLine::request() const

@@ -16,7 +16,8 @@
 //   zandrit --help | --version   answer on standard output and end
 // "--" ends the options. An argument that begins with a URL scheme and ":" (for example
 // "zandrit://run/…" or "file:///…") is a URL and is kept exactly as given; any other is a path,
-// relative to the working folder, and becomes a file URL whether or not it exists. The options
+// relative to the working folder, and becomes a file URL. A path or local file URL at which
+// nothing exists is refused before anything is handed over. The options
 // of Qt's graphical start ("-session …", "-platform …", "-style …" and the like) are left to the
 // application, which sees them when it becomes the running instance. A start without
 // arguments while Zandrit runs opens the editor window, as --editor does.
@@ -26,6 +27,7 @@ struct CommandLine
 
     // The program's exit statuses: 0 when it ran, handed over or answered.
     static constexpr int handOverFailed = 1;
+    static constexpr int pathNotFound = 1;
     static constexpr int notUnderstood = ProgramStart::notUnderstood;
     static constexpr int noDisplay = ProgramStart::noDisplay;
 
@@ -48,10 +50,14 @@ struct CommandLine
     static QString helpText();
     static QString versionText();
 
-    // For --help, --version and arguments that are not understood: prints the answer (on
-    // standard output, or the error on standard error) and gives the exit status; nothing for
-    // arguments that start or reach Zandrit.
+    // For --help, --version, arguments that are not understood and files or folders that do not
+    // exist: prints the answer (on standard output, or the error on standard error) and gives
+    // the exit status; nothing for arguments that start or reach Zandrit.
     std::optional<int> answerAtOnce() const;
+
+    // The local paths of `urls` at which nothing exists (a link that leads nowhere counts as
+    // something), in argument order.
+    QStringList missingPaths() const;
 
     // What a later start asks of the running instance.
     SingleInstance::Request request() const;

@@ -1,7 +1,12 @@
-// The arguments of the program: which are URLs, which are paths, and the file manager's option.
+// The arguments of the program: which are URLs, which are paths, the file manager's option, and
+// which paths lead nowhere.
 
 #include "app/commandline.h"
 
+#include "support/testhome.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestCommandLine : public QObject
@@ -161,6 +166,26 @@ private Q_SLOTS:
         QVERIFY(parsed.error.isEmpty());
         if (parsed.mode != CommandLine::Mode::Open)
             QVERIFY(parsed.urls.isEmpty());
+    }
+
+    // The paths and local file URLs at which nothing exists, in argument order; a link that
+    // leads nowhere is something, and URLs of other schemes are not looked at.
+    void missingPaths()
+    {
+        QTemporaryDir dir;
+        const QString here = dir.path();
+        TestHome::writeFile(here + QStringLiteral("/da.txt"), "da");
+        QVERIFY(QFile::link(here + QStringLiteral("/nirgends"), here + QStringLiteral("/link")));
+        const CommandLine parsed = CommandLine::parse(
+            {QStringLiteral("--add"), QStringLiteral("da.txt"), QStringLiteral("nonsense"),
+             QStringLiteral("link"), QStringLiteral("zandrit://run/x"),
+             QStringLiteral("https://example.org/"),
+             QStringLiteral("file://") + here + QStringLiteral("/weg"), QStringLiteral("./a/b")},
+            here);
+        QCOMPARE(parsed.missingPaths(),
+                 (QStringList{here + QStringLiteral("/nonsense"), here + QStringLiteral("/weg"),
+                              here + QStringLiteral("/a/b")}));
+        QVERIFY(CommandLine::parse({QStringLiteral("da.txt")}, here).missingPaths().isEmpty());
     }
 
     void texts()
