@@ -44,7 +44,7 @@ public:
 
     void openUrl(const QUrl &url) override { Workspace::shared().openUrl(url); }
 
-    void openVolumes() override { Workspace::shared().openFile(Defaults::volumesPath()); }
+    void openVolumes() override { Workspace::shared().openFile(Defaults::volumesPath(), {}); }
 
     void openSettingsPage(const QString &page) override
     {

@@ -138,7 +138,7 @@ void runFile(const LaunchItem &item)
                        .arg(item.filePath));
         return;
     }
-    Workspace::shared().openFile(item.filePath);
+    Workspace::shared().openFile(item.filePath, failOnError(item));
 }
 
 void runTerminal(const LaunchItem &item)
@@ -159,7 +159,8 @@ void runTerminal(const LaunchItem &item)
         fail(item, error);
         return;
     }
-    Workspace::shared().openInTerminal(*script, item.terminalAppPath, failOnError(item));
+    Workspace::shared().openInTerminal(*script, item.terminalAppPath, item.name,
+                                       failOnError(item));
 }
 
 } // namespace

@@ -27,25 +27,30 @@ const QList<Terminal> &known()
     // xfce4-terminal, mate-terminal and terminator read the value of -e as a command line and
     // split it at blanks; their -x takes the rest of the arguments as they are. lxterminal and
     // tilix split the text after -e the way a shell would, so the path is quoted for them.
+    // The title options: the one that the x-terminal-emulator convention asks for ("-T"), the
+    // X toolkit's for xterm and urxvt, st's own, and the long "--title" of the others, which
+    // each reads as "--title=<title>". Konsole, Ptyxis, WezTerm and QTerminal have none.
+    const QString dashT = QStringLiteral("-T");
+    const QString title = QStringLiteral("--title");
     static const QList<Terminal> table = {
-        {QStringLiteral("x-terminal-emulator"), {QStringLiteral("-e")}},
-        {QStringLiteral("gnome-terminal"), {QStringLiteral("--")}},
-        {QStringLiteral("kgx"), {QStringLiteral("--")}},
+        {QStringLiteral("x-terminal-emulator"), {QStringLiteral("-e")}, false, dashT},
+        {QStringLiteral("gnome-terminal"), {QStringLiteral("--")}, false, title, true},
+        {QStringLiteral("kgx"), {QStringLiteral("--")}, false, title, true},
         {QStringLiteral("ptyxis"), {QStringLiteral("--")}},
         {QStringLiteral("konsole"), {QStringLiteral("-e")}},
-        {QStringLiteral("xfce4-terminal"), {QStringLiteral("-x")}},
-        {QStringLiteral("mate-terminal"), {QStringLiteral("-x")}},
-        {QStringLiteral("alacritty"), {QStringLiteral("-e")}},
-        {QStringLiteral("kitty"), {}},
-        {QStringLiteral("foot"), {}},
+        {QStringLiteral("xfce4-terminal"), {QStringLiteral("-x")}, false, title, true},
+        {QStringLiteral("mate-terminal"), {QStringLiteral("-x")}, false, title, true},
+        {QStringLiteral("alacritty"), {QStringLiteral("-e")}, false, title, true},
+        {QStringLiteral("kitty"), {}, false, title, true},
+        {QStringLiteral("foot"), {}, false, title, true},
         {QStringLiteral("wezterm"), {QStringLiteral("start"), QStringLiteral("--")}},
-        {QStringLiteral("tilix"), {QStringLiteral("-e")}, true},
-        {QStringLiteral("terminator"), {QStringLiteral("-x")}},
-        {QStringLiteral("lxterminal"), {QStringLiteral("-e")}, true},
+        {QStringLiteral("tilix"), {QStringLiteral("-e")}, true, title, true},
+        {QStringLiteral("terminator"), {QStringLiteral("-x")}, false, title, true},
+        {QStringLiteral("lxterminal"), {QStringLiteral("-e")}, true, title, true},
         {QStringLiteral("qterminal"), {QStringLiteral("-e")}},
-        {QStringLiteral("urxvt"), {QStringLiteral("-e")}},
-        {QStringLiteral("st"), {QStringLiteral("-e")}},
-        {QStringLiteral("xterm"), {QStringLiteral("-e")}},
+        {QStringLiteral("urxvt"), {QStringLiteral("-e")}, false, dashT},
+        {QStringLiteral("st"), {QStringLiteral("-e")}, false, QStringLiteral("-t")},
+        {QStringLiteral("xterm"), {QStringLiteral("-e")}, false, dashT},
     };
     return table;
 }
@@ -59,17 +64,25 @@ std::optional<Terminal> find(const QString &programName)
     return std::nullopt;
 }
 
-QStringList argumentsToRun(const QString &programName, const QString &script)
+QStringList argumentsToRun(const QString &programName, const QString &script, const QString &title)
 {
-    return argumentsToRun(programName, QStringList{script});
+    return argumentsToRun(programName, QStringList{script}, title);
 }
 
-QStringList argumentsToRun(const QString &programName, const QStringList &command)
+QStringList argumentsToRun(const QString &programName, const QStringList &command,
+                           const QString &title)
 {
     const auto terminal = find(QFileInfo(programName).fileName());
     if (!terminal)
         return QStringList{QStringLiteral("-e")} + command;
-    QStringList args = terminal->runArgs;
+    QStringList args;
+    if (!title.isEmpty() && !terminal->titleOption.isEmpty()) {
+        if (terminal->titleJoined)
+            args << terminal->titleOption + QLatin1Char('=') + title;
+        else
+            args << terminal->titleOption << title;
+    }
+    args += terminal->runArgs;
     if (!terminal->resplitsCommand)
         return args + command;
     QStringList words;

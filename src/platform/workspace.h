@@ -30,18 +30,23 @@ public:
     // is missing, not executable, the entry is malformed or the start fails.
     virtual void openApplication(const QString &appPath, Completion done) = 0;
 
-    // Opens a file or folder with its default application; the outcome is not reported.
-    virtual void openFile(const QString &path) = 0;
+    // Opens a file or folder with its default application: the application that the desktop's
+    // settings (mimeapps.list) name for its type, handed the file's absolute path (never text
+    // that a program could read as an option). `done`, when given, gets an error when no
+    // application opens that type or the application cannot be started.
+    virtual void openFile(const QString &path, Completion done) = 0;
 
-    // Opens a URL with the desktop's handler for its scheme; the outcome is not reported.
+    // Opens a URL with the desktop's handler for its scheme; the outcome is not reported. A
+    // local file goes by its absolute path.
     virtual void openUrl(const QUrl &url) = 0;
 
     // Opens `filePath` with the terminal application at `terminalPath` (its executable or its
     // desktop entry), which runs it: the terminal is started detached with its option for
-    // running a program and `filePath` as one argument, never through a shell. `done` gets an
-    // error when the terminal cannot be started.
+    // running a program and the absolute `filePath` as one argument, never through a shell, in
+    // a window titled `title` where the terminal takes a title option. `done` gets an error when
+    // the terminal cannot be started.
     virtual void openInTerminal(const QString &filePath, const QString &terminalPath,
-                                Completion done) = 0;
+                                const QString &title, Completion done) = 0;
 
     static Workspace &shared() { return Service<Workspace>::shared(); }
     static std::unique_ptr<Workspace> createDefault();

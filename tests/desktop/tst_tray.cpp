@@ -82,8 +82,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(zandrit.record()), 10000);
         const QStringList arguments = QString::fromUtf8(TestHome::readFile(zandrit.record()))
                                           .split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(arguments.size(), 2);
-        QCOMPARE(arguments.first(), QStringLiteral("-e"));
+        QCOMPARE(arguments.size(), 4);
+        QCOMPARE(arguments.mid(0, 3),
+                 (QStringList{QStringLiteral("-T"), QStringLiteral("Konsole & Log"),
+                              QStringLiteral("-e")}));
         const QByteArray script = TestHome::readFile(zandrit.record() + QStringLiteral(".script"));
         QVERIFY2(script.contains("\necho zandrit-launched\n"), script.constData());
         QTRY_VERIFY(zandrit.menuWindow().isEmpty());

@@ -88,8 +88,9 @@ private Q_SLOTS:
         QTRY_COMPARE(m_terminal.launches().size(), 1);
 
         const QStringList args = StandInTerminal::argumentsOf(m_terminal.launches().first());
-        QCOMPARE(args.size(), 2);
-        QCOMPARE(args.first(), QStringLiteral("-e"));
+        QCOMPARE(args.size(), 4);
+        QCOMPARE(args.mid(0, 3), (QStringList{QStringLiteral("-T"), QStringLiteral("Dienst"),
+                                              QStringLiteral("-e")}));
         QVERIFY2(args.last().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")
                                         + QStringLiteral("/Zandrit/"))
                      && args.last().endsWith(QStringLiteral(".command")),

@@ -24,9 +24,11 @@ void RecordingWorkspace::openApplication(const QString &appPath, Completion done
     QTimer::singleShot(0, [done, error = failWith] { done(error); });
 }
 
-void RecordingWorkspace::openFile(const QString &path)
+void RecordingWorkspace::openFile(const QString &path, Completion done)
 {
     requests.append(QStringLiteral("file ") + path);
+    if (done)
+        QTimer::singleShot(0, [done, error = failWith] { done(error); });
 }
 
 void RecordingWorkspace::openUrl(const QUrl &url)
@@ -35,7 +37,7 @@ void RecordingWorkspace::openUrl(const QUrl &url)
 }
 
 void RecordingWorkspace::openInTerminal(const QString &filePath, const QString &terminalPath,
-                                        Completion done)
+                                        const QString &title, Completion done)
 {
     requests.append(QStringLiteral("terminal ") + terminalPath + QLatin1Char(' ') + filePath);
     QTimer::singleShot(0, [done, error = failWith] { done(error); });

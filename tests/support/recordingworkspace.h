@@ -14,15 +14,15 @@ public:
     bool isApplication(const QString &path) const override;
     QString applicationName(const QString &path) const override;
     void openApplication(const QString &appPath, Completion done) override;
-    void openFile(const QString &path) override;
+    void openFile(const QString &path, Completion done) override;
     void openUrl(const QUrl &url) override;
-    void openInTerminal(const QString &filePath, const QString &terminalPath,
+    void openInTerminal(const QString &filePath, const QString &terminalPath, const QString &title,
                         Completion done) override;
 
     // One line per request: "application <path>", "file <path>", "url <url>",
     // "terminal <terminal> <file>".
     QStringList requests;
-    // The error that openApplication and openInTerminal report (empty: success).
+    // The error that openApplication, openFile and openInTerminal report (empty: success).
     QString failWith;
 
 private:

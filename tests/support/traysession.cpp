@@ -85,8 +85,9 @@ TrayZandrit::TrayZandrit()
                         "#!/bin/sh\n"
                         "for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done"
                         " > \"$ZANDRIT_TERMINAL_RECORD.tmp\"\n"
-                        "[ -f \"$2\" ] && cp \"$2\" \"$ZANDRIT_TERMINAL_RECORD.script\"\n"
-                        "[ -f \"$2\" ] && cat \"$2\" >> \"$ZANDRIT_TERMINAL_RECORD.all\"\n"
+                        "for script; do :; done\n"
+                        "[ -f \"$script\" ] && cp \"$script\" \"$ZANDRIT_TERMINAL_RECORD.script\"\n"
+                        "[ -f \"$script\" ] && cat \"$script\" >> \"$ZANDRIT_TERMINAL_RECORD.all\"\n"
                         "mv \"$ZANDRIT_TERMINAL_RECORD.tmp\" \"$ZANDRIT_TERMINAL_RECORD\"\n");
     QFile::setPermissions(terminalPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

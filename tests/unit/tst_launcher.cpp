@@ -201,16 +201,18 @@ private Q_SLOTS:
         const FakePrograms::TerminalRun run = f.programs.terminalRuns().constFirst();
         QCOMPARE(QString::fromUtf8(run.script), f.expand(expected));
         QCOMPARE(run.mode, QStringLiteral("700"));
-        QCOMPARE(run.argv.size(), 3);
-        QCOMPARE(run.argv.mid(0, 2), QStringList({QStringLiteral("xterm"), QStringLiteral("-e")}));
+        QCOMPARE(run.argv.size(), 5);
+        QCOMPARE(run.argv.mid(0, 4),
+                 QStringList({QStringLiteral("xterm"), QStringLiteral("-T"),
+                              QStringLiteral("Build %1 <b>"), QStringLiteral("-e")}));
         const QRegularExpression scriptName(
             QStringLiteral("^%1/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"
                            "\\.command$")
                 .arg(QRegularExpression::escape(f.scriptFolder())));
-        QVERIFY2(scriptName.match(run.argv.at(2)).hasMatch(), qPrintable(run.argv.at(2)));
+        QVERIFY2(scriptName.match(run.argv.at(4)).hasMatch(), qPrintable(run.argv.at(4)));
         QVERIFY2(run.status == 0, run.output.constData());
 
-        QVERIFY2(!QFileInfo::exists(run.argv.at(2)), "the script did not delete itself");
+        QVERIFY2(!QFileInfo::exists(run.argv.at(4)), "the script did not delete itself");
         QVERIFY(f.scripts().isEmpty());
         if (!effect.isEmpty()) {
             const QString made = f.home.home() + QLatin1Char('/') + effect;

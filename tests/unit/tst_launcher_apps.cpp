@@ -189,20 +189,8 @@ private Q_SLOTS:
         QCOMPARE(f.programs.recordedArguments().size(), 0);
     }
 
-    // Opening a file is handed to the desktop; its outcome is not looked at (here, without a
-    // display, nothing can open it).
-    void fileOpeningIsNotLookedAt()
-    {
-        Fixture f;
-        const QString path = f.writeApp(QStringLiteral("notes.txt"), QStringLiteral("n"), false);
-
-        Launcher::run(item(LaunchKind::File, path));
-        QCoreApplication::processEvents();
-
-        QCOMPARE(f.alerts.shown, QStringList());
-    }
-
-    // How each terminal is told to run the script, as the terminal itself received it.
+    // How each terminal is told to run the script, in a window titled with the entry's name, as
+    // the terminal itself received it.
     void terminalArguments_data()
     {
         QTest::addColumn<QString>("program");     // name the stand-in terminal is installed as
@@ -211,24 +199,24 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("argv");    // @SCRIPT@ for the script's path
 
         QTest::newRow("xterm") << "xterm" << QString() << QString()
-                               << QStringList{"xterm", "-e", "@SCRIPT@"};
+                               << QStringList{"xterm", "-T", "Tool", "-e", "@SCRIPT@"};
         QTest::newRow("gnome-terminal") << "gnome-terminal" << QString() << QString()
-                                        << QStringList{"gnome-terminal", "--", "@SCRIPT@"};
+                                        << QStringList{"gnome-terminal", "--title=Tool", "--", "@SCRIPT@"};
         QTest::newRow("kitty") << "kitty" << QString() << QString()
-                               << QStringList{"kitty", "@SCRIPT@"};
+                               << QStringList{"kitty", "--title=Tool", "@SCRIPT@"};
         QTest::newRow("wezterm") << "wezterm" << QString() << QString()
                                  << QStringList{"wezterm", "start", "--", "@SCRIPT@"};
         QTest::newRow("xfce4-terminal") << "xfce4-terminal" << QString() << QString()
-                                        << QStringList{"xfce4-terminal", "-x", "@SCRIPT@"};
+                                        << QStringList{"xfce4-terminal", "--title=Tool", "-x", "@SCRIPT@"};
         QTest::newRow("unknown terminal") << "zandrit-term" << QString() << QString()
                                           << QStringList{"zandrit-term", "-e", "@SCRIPT@"};
         QTest::newRow("x-terminal-emulator leading to gnome-terminal")
             << "gnome-terminal"
             << "x-terminal-emulator" << QString()
-            << QStringList{"x-terminal-emulator", "--", "@SCRIPT@"};
+            << QStringList{"x-terminal-emulator", "--title=Tool", "--", "@SCRIPT@"};
         QTest::newRow("desktop entry of a terminal")
             << "gnome-terminal" << QString() << "gnome-terminal --window %U"
-            << QStringList{"gnome-terminal", "--", "@SCRIPT@"};
+            << QStringList{"gnome-terminal", "--title=Tool", "--", "@SCRIPT@"};
     }
 
     void terminalArguments()

@@ -66,6 +66,53 @@ private Q_SLOTS:
         QCOMPARE(Terminals::argumentsToRun(program, script), arguments);
     }
 
+    // The window is titled with the entry's name where the terminal takes a title option: a
+    // long option joined with its value, so that a name beginning with a dash is no option; a
+    // short one followed by the name. An empty name gives no title.
+    void titles_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("arguments");
+
+        const QString s = QStringLiteral("/tmp/Zandrit/A.command");
+        const QString name = QStringLiteral("Build „web“ -x");
+        const auto row = [&](const char *program, const QStringList &arguments) {
+            QTest::addRow("%s", program) << QString::fromLatin1(program) << name << arguments;
+        };
+        row("x-terminal-emulator", {"-T", name, "-e", s});
+        row("xterm", {"-T", name, "-e", s});
+        row("urxvt", {"-T", name, "-e", s});
+        row("st", {"-t", name, "-e", s});
+        row("gnome-terminal", {"--title=" + name, "--", s});
+        row("kgx", {"--title=" + name, "--", s});
+        row("xfce4-terminal", {"--title=" + name, "-x", s});
+        row("mate-terminal", {"--title=" + name, "-x", s});
+        row("terminator", {"--title=" + name, "-x", s});
+        row("alacritty", {"--title=" + name, "-e", s});
+        row("kitty", {"--title=" + name, s});
+        row("foot", {"--title=" + name, s});
+        row("tilix", {"--title=" + name, "-e", s});
+        row("lxterminal", {"--title=" + name, "-e", s});
+        // No title option.
+        row("konsole", {"-e", s});
+        row("ptyxis", {"--", s});
+        row("wezterm", {"start", "--", s});
+        row("qterminal", {"-e", s});
+        row("cool-retro-term", {"-e", s});
+        QTest::newRow("empty name") << "xterm" << QString() << QStringList{"-e", s};
+    }
+
+    void titles()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, title);
+        QFETCH(QStringList, arguments);
+        QCOMPARE(
+            Terminals::argumentsToRun(program, QStringLiteral("/tmp/Zandrit/A.command"), title),
+            arguments);
+    }
+
     void tableNamesAreUnique()
     {
         QSet<QString> names;

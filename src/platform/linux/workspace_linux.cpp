@@ -184,7 +184,7 @@ QStringList execCommand(GDesktopAppInfo *info, const QString &path)
             else if (code == QLatin1Char('c'))
                 expanded += QString::fromUtf8(g_app_info_get_name(G_APP_INFO(info)));
             else if (code == QLatin1Char('k'))
-                expanded += path;
+                expanded += QFileInfo(path).absoluteFilePath();
         }
         command << expanded;
     }
@@ -240,13 +240,56 @@ QString launchDesktopEntry(const QString &path)
     return {};
 }
 
-// Opens `url` with the desktop's handler for it (xdg-open), started at home.
+// Opens `url` with the desktop's handler for it (xdg-open), started at home. A local file goes by
+// its absolute path, and nothing that xdg-open could read as an option is handed over.
 void openWithDesktop(const QUrl &url)
 {
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    const QString target = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+    const QString target = url.isLocalFile() ? QFileInfo(url.toLocalFile()).absoluteFilePath()
+                                             : url.toString(QUrl::FullyEncoded);
+    if (target.startsWith(QLatin1Char('-')))
+        return;
     if (xdgOpen.isEmpty() || !QProcess::startDetached(xdgOpen, {target}, startFolder()))
         QDesktopServices::openUrl(url);
+}
+
+// Opens the file or folder at the absolute `path` with the application that the desktop's
+// settings name for its type (what `gio open` does, and xdg-open on most desktops); the reason
+// when none does or it cannot be started. The application starts at home, and gets the file as
+// an absolute path or a file URL, as its Exec line asks.
+QString openWithDefaultApplication(const QString &path)
+{
+    const QByteArray local = QFile::encodeName(path);
+    GFile *file = g_file_new_for_path(local.constData());
+    GError *error = nullptr;
+    GAppInfo *application = g_file_query_default_handler(file, nullptr, &error);
+    if (!application) {
+        g_object_unref(file);
+        g_clear_error(&error);
+        return QCoreApplication::translate("Zandrit", "Kein Programm zum Öffnen gefunden:\n%1")
+            .arg(path);
+    }
+    gchar *uri = g_file_get_uri(file);
+    g_object_unref(file);
+    GList uris = {uri, nullptr, nullptr};
+    bool launched;
+    if (G_IS_DESKTOP_APP_INFO(application)) {
+        const bool hasFolder =
+            !entryString(G_DESKTOP_APP_INFO(application), G_KEY_FILE_DESKTOP_KEY_PATH).isEmpty();
+        const QByteArray home = QFile::encodeName(startFolder());
+        launched = g_desktop_app_info_launch_uris_as_manager(
+            G_DESKTOP_APP_INFO(application), &uris, nullptr, G_SPAWN_SEARCH_PATH,
+            hasFolder ? nullptr : enterFolder,
+            hasFolder ? nullptr : const_cast<char *>(home.constData()), nullptr, nullptr, &error);
+    } else {
+        launched = g_app_info_launch_uris(application, &uris, nullptr, &error);
+    }
+    g_free(uri);
+    const QString name = QString::fromUtf8(g_app_info_get_name(application));
+    g_object_unref(application);
+    if (launched)
+        return {};
+    return QStringLiteral("%1:\n%2").arg(name, takeMessage(error));
 }
 
 // The terminal executable that `terminalPath` stands for: itself, or for a desktop entry the
@@ -306,11 +349,16 @@ public:
                                                    : startDetached(appPath, {}));
     }
 
-    void openFile(const QString &path) override { openWithDesktop(QUrl::fromLocalFile(path)); }
+    void openFile(const QString &path, Completion done) override
+    {
+        const QString error = openWithDefaultApplication(QFileInfo(path).absoluteFilePath());
+        if (done)
+            complete(done, error);
+    }
 
     void openUrl(const QUrl &url) override { openWithDesktop(url); }
 
-    void openInTerminal(const QString &filePath, const QString &terminalPath,
+    void openInTerminal(const QString &filePath, const QString &terminalPath, const QString &title,
                         Completion done) override
     {
         QString problem;
@@ -319,8 +367,8 @@ public:
             complete(done, problem);
             return;
         }
-        const QStringList arguments =
-            Terminals::argumentsToRun(Terminals::programName(program), filePath);
+        const QStringList arguments = Terminals::argumentsToRun(
+            Terminals::programName(program), QFileInfo(filePath).absoluteFilePath(), title);
         complete(done, startDetached(program, arguments));
     }
 };
