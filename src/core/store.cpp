@@ -6,6 +6,7 @@
 #include "core/gitmonitor.h"
 #include "core/iconcache.h"
 #include "core/launcher.h"
+#include "core/notifier.h"
 #include "core/storefile.h"
 #include "core/widgetsync.h"
 #include "platform/defaults.h"
@@ -13,19 +14,30 @@
 #include "platform/systemlog.h"
 #include "shared/widgetshared.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QPointer>
 
 Store::Store(const QString &filePath, QObject *parent)
     : QObject(parent)
     , m_filePath(filePath)
     , m_disk(filePath)
+    , m_watcher(new QFileSystemWatcher(this))
 {
     load();
     registerShortcuts();
     persist();
+    m_outsideChange.setSingleShot(true);
+    m_outsideChange.setInterval(outsideChangeDelay);
+    connect(&m_outsideChange, &QTimer::timeout, this, &Store::checkStoreFile);
+    // Every event, also of the store's own saves: the file's identity tells them apart.
+    const auto changed = [this] { m_outsideChange.start(); };
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+    watch();
 }
 
 Store &Store::shared()
@@ -53,17 +65,73 @@ void Store::load()
         AtomicFile::removeLeftovers(container->toLocalFile(), {WidgetShared::feedFileName});
 
     const std::optional<QByteArray> text = m_disk.read();
-    if (!text)
+    if (text && !takeContents(*text))
+        m_disk.setAside(*text);
+}
+
+bool Store::takeContents(const QByteArray &text)
+{
+    auto contents = StoreFile::decode(text);
+    if (!contents)
+        return false;
+    m_groups = std::move(contents->groups);
+    m_items = std::move(contents->items);
+    // The file as read, byte for byte; an older copy is never replaced.
+    if (contents->layout == 1)
+        SafeFile::writeNew(m_filePath + QStringLiteral(".v1.bak"), text);
+    return true;
+}
+
+void Store::watch()
+{
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!m_watcher->directories().contains(folder) && QFileInfo(folder).isDir())
+        m_watcher->addPath(folder);
+    if (!m_watcher->files().contains(m_filePath) && QFileInfo::exists(m_filePath))
+        m_watcher->addPath(m_filePath);
+}
+
+void Store::checkStoreFile()
+{
+    watch();
+    using Kind = StoreDisk::OutsideChange::Kind;
+    const StoreDisk::OutsideChange change = m_disk.readOutsideChange();
+    const auto tell = [](const QString &copy) {
+        Notifier::post(QCoreApplication::translate(
+                           "Zandrit", "Die Datei der Einträge wurde außerhalb von Zandrit "
+                                      "geändert und ist nicht lesbar. Zandrit behält die "
+                                      "bisherigen Einträge; die geänderte Datei liegt unter „%1“.")
+                           .arg(copy));
+    };
+    switch (change.kind) {
+    case Kind::None:
+    // The next save fails on it and says so.
+    case Kind::Unusable: return;
+    case Kind::KeptAside:
+        tell(change.asidePath);
+        persist();
         return;
-    if (auto contents = StoreFile::decode(*text)) {
-        m_groups = std::move(contents->groups);
-        m_items = std::move(contents->items);
-        // The file as read, byte for byte; an older copy is never replaced.
-        if (contents->layout == 1)
-            SafeFile::writeNew(m_filePath + QStringLiteral(".v1.bak"), *text);
+    case Kind::Written: break;
+    }
+    if (!takeContents(change.bytes)) {
+        if (const std::optional<QString> copy =
+                m_disk.setAside(change.bytes, StoreDisk::Reason::ChangedOutside)) {
+            tell(*copy);
+            // The file holds the store's entries again.
+            persist();
+        }
         return;
     }
-    m_disk.setAside(*text);
+    SystemLog::shared().write(
+        QStringLiteral("Zandrit: Gespeicherte Einträge von außen geändert, übernommen: ")
+        + m_filePath);
+    IconCache::retainFor(m_items);
+    Q_EMIT changed();
+    registerShortcuts();
+    // Written again only when the file is not as the store writes it (another layout, entries
+    // without an id, other spacing): so the ids that the store gave are kept, and two stores
+    // that read each other's saves come to rest.
+    persist(StoreFile::encode(m_groups, m_items) != change.bytes);
 }
 
 void Store::setItems(const QList<LaunchItem> &items)
@@ -171,9 +239,10 @@ void Store::registerShortcuts()
     }
 }
 
-void Store::persist()
+void Store::persist(bool write)
 {
-    save();
+    if (write)
+        save();
     WidgetSync::sync(m_groups, m_items);
     GitMonitor::shared().refresh(m_items, *this);
 }
@@ -181,10 +250,21 @@ void Store::persist()
 void Store::save()
 {
     QString error;
+    QString keptAside;
     if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
         error = QStringLiteral("cannot create folder ") + QFileInfo(m_filePath).absolutePath();
     else
-        m_disk.write(StoreFile::encode(m_groups, m_items), &error);
+        m_disk.write(StoreFile::encode(m_groups, m_items), &error, &keptAside);
     if (!error.isEmpty())
         SystemLog::shared().write(QStringLiteral("Zandrit: Speichern fehlgeschlagen: ") + error);
+    // Another program wrote the file just before this save: its version stays beside it.
+    if (!keptAside.isEmpty()) {
+        Notifier::post(QCoreApplication::translate(
+                           "Zandrit", "Die Datei der Einträge wurde außerhalb von Zandrit "
+                                      "geändert, während Zandrit speicherte. Die geänderte Datei "
+                                      "liegt unter „%1“.")
+                           .arg(keptAside));
+    }
+    if (m_watcher)
+        watch();
 }

@@ -6,13 +6,19 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
+#include <chrono>
 #include <optional>
+
+class QFileSystemWatcher;
 
 // The single owner of the entries and groups. Every change is saved at once: there is no save
 // on quit. After each save the widget feed is written and a git refresh is requested. Every
-// entry's hot key is kept in step with the entries. Main thread only.
+// entry's hot key is kept in step with the entries. The store file is watched: a version that
+// another program writes (a hand edit) becomes the current store when it loads, and is kept
+// aside, with a notification, when it does not. Main thread only.
 class Store : public QObject
 {
     Q_OBJECT
@@ -56,15 +62,28 @@ public:
     // The hot-key name of an entry: "item-" and its upper-case id.
     static QString shortcutName(const QUuid &id);
 
+    // How long the store file must stay unchanged after another program changed it before it
+    // is read (a writer may take several steps).
+    static constexpr std::chrono::milliseconds outsideChangeDelay{250};
+
+    // Looks at the store file now, as the watch does a moment after each event: takes over
+    // what another program wrote there, or keeps it aside when it does not load. The store's
+    // own saves are nothing to take over.
+    void checkStoreFile();
+
 Q_SIGNALS:
     // After each change of either list, and after branchesDidChange().
     void changed();
 
 private:
     void load();
+    // Takes the lists of a store file's text; false when it does not load.
+    bool takeContents(const QByteArray &text);
     void registerShortcuts();
-    void persist();
+    void persist(bool write = true);
     void save();
+    // Watches the store file and its folder (again, after either was replaced).
+    void watch();
 
     QString m_filePath;
     QList<LaunchItem> m_items;
@@ -72,4 +91,7 @@ private:
     QSet<QUuid> m_registered;
     // Reads the file, keeps aside what cannot be loaded and replaces it only when it is unchanged.
     StoreDisk m_disk;
+    QFileSystemWatcher *m_watcher = nullptr;
+    // Waits for the store file to stay unchanged after an event of the watch.
+    QTimer m_outsideChange;
 };

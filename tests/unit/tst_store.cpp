@@ -10,6 +10,7 @@
 #include "support/capturinglog.h"
 #include "support/feedcontainer.h"
 #include "support/recordingalerts.h"
+#include "support/recordingnotifications.h"
 #include "support/recordingworkspace.h"
 #include "support/smalltmpfs.h"
 #include "support/testhome.h"
@@ -17,6 +18,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,9 +41,25 @@ struct Fixture
     CapturingLog log;
     RecordingAlerts alerts;
     RecordingWorkspace workspace;
+    RecordingNotifications notifications;
     TestHotKeys hotKeys;
 
     QString storePath() const { return Store::defaultFilePath(); }
+    // The files that the store put aside for `reason` ("corrupt" or "hand-edited").
+    QStringList aside(const QString &reason) const
+    {
+        return QDir(folder()).entryList({QStringLiteral("items.json.") + reason + QStringLiteral("-*")},
+                                        QDir::Files | QDir::System | QDir::Dirs | QDir::Hidden);
+    }
+    // Replaces the store file as an editor does: a new file renamed over it.
+    void replaceStore(const QByteArray &text) const
+    {
+        const QString swap = storePath() + QStringLiteral(".swp");
+        TestHome::writeFile(swap, text);
+        QCOMPARE(::rename(QFile::encodeName(swap).constData(),
+                          QFile::encodeName(storePath()).constData()),
+                 0);
+    }
     QString folder() const { return QFileInfo(storePath()).absolutePath(); }
     QStringList folderEntries() const
     {
@@ -47,6 +67,12 @@ struct Fixture
                                         QDir::Name);
     }
 };
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
 
 LaunchItem fileItem(const QString &path)
 {
@@ -295,8 +321,9 @@ private Q_SLOTS:
         QCOMPARE(f.log.lines.size(), 1);
     }
 
-    // The store file changed behind the store's back: the other version is kept aside before
-    // the next save replaces it, once; no merging.
+    // The store file changed behind the store's back just before a save, too soon for the store
+    // to take it over: the other version is kept aside before the save replaces it, once, and
+    // the user is told where it is; no merging.
     void handEditIsKeptAside_data()
     {
         QTest::addColumn<QString>("change");
@@ -349,15 +376,20 @@ private Q_SLOTS:
         store.setItems({first, second}); // a second save finds the file it wrote
 
         QCOMPARE(TestHome::readFile(f.storePath()), StoreFile::encode({}, {first, second}));
-        const QStringList aside =
-            QDir(f.folder())
-                .entryList({QStringLiteral("items.json.corrupt-*")}, QDir::Files | QDir::System);
+        const QStringList aside = f.aside(QStringLiteral("hand-edited"));
         QCOMPARE(aside.size(), keptAside ? 1 : 0);
+        QCOMPARE(f.aside(QStringLiteral("corrupt")), QStringList());
         if (!keptAside) {
             QCOMPARE(f.log.lines, QStringList());
+            QCOMPARE(f.notifications.posted, QStringList());
             return;
         }
         const QString asidePath = f.folder() + QLatin1Char('/') + aside.first();
+        QCOMPARE(f.notifications.posted,
+                 QStringList{QStringLiteral("Zandrit|Die Datei der Einträge wurde außerhalb von "
+                                            "Zandrit geändert, während Zandrit speicherte. Die "
+                                            "geänderte Datei liegt unter „%1“.")
+                                 .arg(asidePath)});
         QCOMPARE(f.log.lines.size(), 1);
         if (change == u"fifo") {
             QVERIFY(QFileInfo(asidePath).exists() && !QFileInfo(asidePath).isFile());
@@ -395,10 +427,7 @@ private Q_SLOTS:
             store.setItems({first, second});
             store.setItems({first, second});
         }
-        const auto aside = [&] {
-            return QDir(f.folder())
-                .entryList({QStringLiteral("items.json.corrupt-*")}, QDir::Files);
-        };
+        const auto aside = [&] { return f.aside(QStringLiteral("hand-edited")); };
         QCOMPARE(TestHome::readFile(f.storePath()), edited);
         QCOMPARE(aside().size(), 1);
         QCOMPARE(TestHome::readFile(f.folder() + QLatin1Char('/') + aside().first()), edited);
@@ -409,6 +438,160 @@ private Q_SLOTS:
         const QStringList copies =
             f.log.lines.filter(QStringLiteral("Gespeicherte Einträge von außen geändert"));
         QCOMPARE(copies.size(), 1);
+    }
+
+    // Another program writes the store file while the store runs: once the file has stayed as
+    // it is for a moment, the store takes it over by its usual rules (hot keys, observers and
+    // the feed follow), keeps nothing aside, and the next change in the store keeps the
+    // hand-written entry. A file not as the store writes it is written again in its form.
+    void handEditIsAdopted_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("writtenAgain");
+        QTest::newRow("replaced, as the store writes it") << "rename" << false;
+        QTest::newRow("changed in place") << "in place" << false;
+        QTest::newRow("compact JSON") << "compact" << true;
+        QTest::newRow("older layout") << "layout 1" << true;
+    }
+
+    void handEditIsAdopted()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, writtenAgain);
+        Fixture f;
+        const LaunchItem first = fileItem(QStringLiteral("/etc/hosts"));
+        Store store(f.storePath());
+        store.setItems({first});
+        QSignalSpy changed(&store, &Store::changed);
+
+        LaunchItem handWritten = fileItem(QStringLiteral("/etc/passwd"));
+        handWritten.name = QStringLiteral("Von Hand");
+        handWritten.shortcut = KeyCombo{40, 6144};
+        const QList<LaunchItem> edited{first, handWritten};
+        QByteArray text = StoreFile::encode({}, edited);
+        if (how == u"compact" || how == u"layout 1") {
+            QJsonDocument document = QJsonDocument::fromJson(text);
+            if (how == u"layout 1")
+                document =
+                    QJsonDocument(document.object().value(QStringLiteral("items")).toArray());
+            text = document.toJson(QJsonDocument::Compact);
+        }
+        if (how == u"in place") {
+            QFile file(f.storePath());
+            QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            QCOMPARE(file.write(text), text.size());
+            file.close();
+        } else {
+            f.replaceStore(text);
+        }
+        const ino_t written = inodeOf(f.storePath());
+
+        QTRY_COMPARE(store.items(), edited);
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(f.hotKeys.shortcut(Store::shortcutName(handWritten.id)), handWritten.shortcut);
+        QCOMPARE(f.aside(QStringLiteral("hand-edited")), QStringList());
+        QCOMPARE(f.notifications.posted, QStringList());
+        QCOMPARE(f.log.lines, QStringList{QStringLiteral("Zandrit: Gespeicherte Einträge von "
+                                                         "außen geändert, übernommen: ")
+                                          + f.storePath()});
+        if (writtenAgain) {
+            QCOMPARE(TestHome::readFile(f.storePath()), StoreFile::encode({}, edited));
+        } else {
+            QCOMPARE(inodeOf(f.storePath()), written);
+            QCOMPARE(TestHome::readFile(f.storePath()), text);
+        }
+        if (how == u"layout 1")
+            QCOMPARE(TestHome::readFile(f.storePath() + QStringLiteral(".v1.bak")), text);
+
+        const LaunchItem third = fileItem(QStringLiteral("/etc/group"));
+        store.setItems(store.items() + QList<LaunchItem>{third});
+        QCOMPARE(TestHome::readFile(f.storePath()),
+                 StoreFile::encode({}, {first, handWritten, third}));
+        QCOMPARE(f.aside(QStringLiteral("hand-edited")), QStringList());
+        QCOMPARE(f.notifications.posted, QStringList());
+    }
+
+    // A hand edit that does not load is kept aside under a name that says so, the user is told
+    // where it is, and the store file holds the store's entries again.
+    void handEditThatDoesNotLoad_data()
+    {
+        QTest::addColumn<QByteArray>("text"); // empty: a fifo
+        QTest::newRow("not JSON") << QByteArray("{\"groups\": [], \"items\": [");
+        QTest::newRow("unknown kind")
+            << QByteArray(R"({"version":2,"groups":[],"items":[{"kind":"App"}]})");
+        QTest::newRow("fifo") << QByteArray();
+    }
+
+    void handEditThatDoesNotLoad()
+    {
+        QFETCH(QByteArray, text);
+        Fixture f;
+        const LaunchItem first = fileItem(QStringLiteral("/etc/hosts"));
+        Store store(f.storePath());
+        store.setItems({first});
+        if (text.isEmpty()) {
+            const QString fifo = f.home.path() + QStringLiteral("/fifo");
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            QCOMPARE(::rename(QFile::encodeName(fifo).constData(),
+                              QFile::encodeName(f.storePath()).constData()),
+                     0);
+        } else {
+            f.replaceStore(text);
+        }
+
+        QTRY_COMPARE(f.notifications.posted.size(), 1);
+        const QStringList aside = f.aside(QStringLiteral("hand-edited"));
+        QCOMPARE(aside.size(), 1);
+        const QString asidePath = f.folder() + QLatin1Char('/') + aside.first();
+        QCOMPARE(f.notifications.posted.first(),
+                 QStringLiteral("Zandrit|Die Datei der Einträge wurde außerhalb von Zandrit "
+                                "geändert und ist nicht lesbar. Zandrit behält die bisherigen "
+                                "Einträge; die geänderte Datei liegt unter „%1“.")
+                     .arg(asidePath));
+        if (text.isEmpty())
+            QVERIFY(!QFileInfo(asidePath).isFile());
+        else
+            QCOMPARE(TestHome::readFile(asidePath), text);
+        QCOMPARE(f.aside(QStringLiteral("corrupt")), QStringList());
+        QCOMPARE(store.items(), QList<LaunchItem>{first});
+        QCOMPARE(TestHome::readFile(f.storePath()), StoreFile::encode({}, {first}));
+        QCOMPARE(f.log.lines.size(), 1);
+        QVERIFY(f.log.lines.first().endsWith(asidePath));
+    }
+
+    // The store's own saves are never taken for another program's; and a second store that
+    // takes over the first one's save does not write it again, so the two come to rest.
+    void ownSavesAreNotAdopted()
+    {
+        Fixture f;
+        Store store(f.storePath());
+        QSignalSpy changed(&store, &Store::changed);
+        QList<LaunchItem> items;
+        for (int i = 0; i < 3; ++i) {
+            items.append(fileItem(QStringLiteral("/etc/file%1").arg(i)));
+            store.setItems(items);
+            store.checkStoreFile();
+        }
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(f.log.lines, QStringList());
+
+        // A second store saves at its start; the first takes that over without writing.
+        Store other(f.storePath());
+        const ino_t saved = inodeOf(f.storePath());
+        QCOMPARE(other.items(), items);
+        store.checkStoreFile();
+        QCOMPARE(inodeOf(f.storePath()), saved);
+        items.append(fileItem(QStringLiteral("/etc/file3")));
+        store.setItems(items);
+        const ino_t savedAgain = inodeOf(f.storePath());
+        QVERIFY(savedAgain != saved);
+        QTRY_COMPARE(other.items(), items);
+        QCOMPARE(inodeOf(f.storePath()), savedAgain);
+        store.checkStoreFile();
+        QCOMPARE(store.items(), items);
+        QCOMPARE(f.log.lines.filter(QStringLiteral("übernommen")).size(), 2);
+        QCOMPARE(f.notifications.posted, QStringList());
+        QCOMPARE(f.aside(QStringLiteral("hand-edited")), QStringList());
     }
 
     // A folder put where the file was: it can be neither copied nor replaced, so the save
