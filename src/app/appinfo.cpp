@@ -1,7 +1,6 @@
 #include "app/appinfo.h"
 
 #include "buildsettings.h"
-#include "platform/symbols.h"
 
 #include <QGuiApplication>
 
@@ -58,16 +57,17 @@ std::optional<QUrl> address(const QString &setting)
     return url;
 }
 
+QIcon ownIcon()
+{
+    return QIcon(QStringLiteral(":/icons/zandrit.svg"));
+}
+
 QIcon icon()
 {
     const QIcon window = QGuiApplication::windowIcon();
     if (!window.isNull())
         return window;
-    // The icon named by the desktop entry.
-    const QIcon named = Symbols::shared().icon(QString::fromUtf8(BuildSettings::iconName));
-    if (!named.isNull())
-        return named;
-    return Symbols::shared().icon(QStringLiteral("terminal"));
+    return ownIcon();
 }
 
 } // namespace AppInfo

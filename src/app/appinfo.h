@@ -40,8 +40,11 @@ std::optional<QUrl> privacyURL(const Settings &settings = Settings::compiled());
 // `setting` as an address: nothing when it is empty, or not a valid URL with a scheme.
 std::optional<QUrl> address(const QString &setting);
 
-// The application's own icon: the application's window icon when one is set, else the icon its
-// desktop entry names, else the tray's "terminal" symbol.
+// Zandrit's own icon as compiled into the program: the drawing that is installed into the
+// icon theme under the name the desktop entry gives.
+QIcon ownIcon();
+
+// The application's icon: the application's window icon when one is set, else ownIcon().
 QIcon icon();
 
 } // namespace AppInfo

@@ -1,6 +1,7 @@
 #include "app/zandritapp.h"
 
 #include "app/appdelegate.h"
+#include "app/appinfo.h"
 #include "app/commandline.h"
 #include "app/scenes.h"
 #include "app/serviceprovider.h"
@@ -90,6 +91,9 @@ int ZandritApp::run(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Zandrit"));
     QApplication::setQuitOnLastWindowClosed(false);
     Localisation::installQtTranslations();
+    // Zandrit's own icon for its windows and for the tray host (the tray icon itself shows the
+    // "terminal" symbol).
+    QApplication::setWindowIcon(AppInfo::ownIcon());
 
     // Later starts reach this process only through the event loop, so `zandrit` is set by then.
     // One that brings nothing to open was started to show Zandrit: it opens the editor.

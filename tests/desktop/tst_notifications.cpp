@@ -25,8 +25,9 @@ private Q_SLOTS:
         QCOMPARE(call.body, QStringLiteral("„Notizen“ hinzugefügt. 100% %1 <b>x</b>"));
         QCOMPARE(call.replacesId, 0u);
         QVERIFY(call.actions.isEmpty());
-        // Zandrit's desktop entry and the icon it names, so that the server shows them.
-        QCOMPARE(call.appIcon, QStringLiteral("utilities-terminal"));
+        // Zandrit's desktop entry and the icon it names, Zandrit's own, installed into the
+        // icon theme under the application id, so that the server shows them.
+        QCOMPARE(call.appIcon, QString::fromLatin1(BuildSettings::appId));
         QCOMPARE(call.hints.keys(), QStringList{QStringLiteral("desktop-entry")});
         QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(),
                  QString::fromLatin1(BuildSettings::appId));
