@@ -160,7 +160,7 @@ QStringList CommandLine::missingPaths() const
         if (!url.isLocalFile())
             continue;
         const QString path = url.toLocalFile();
-        const QFileInfo info(path);
+        const QFileInfo info(PathText::outside(path));
         if (!info.exists() && !info.isSymLink())
             missing.append(path);
     }

@@ -1,5 +1,7 @@
 #include "common/atomicfile.h"
 
+#include "common/pathtext.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +27,7 @@ QString systemError(int code)
 // to a file that does not exist yet). A chain of links that never ends stays at `path`.
 QString finalTarget(const QString &path)
 {
-    QFileInfo info(path);
+    QFileInfo info(PathText::outside(path));
     for (int depth = 0; depth < 128 && info.isSymLink(); ++depth) {
         const QString next = info.symLinkTarget();
         if (next.isEmpty())
@@ -93,7 +95,7 @@ bool write(const QString &path, const QByteArray &data, QString *error)
     if (exists && S_ISDIR(existing.st_mode))
         return failed(EISDIR);
 
-    const QFileInfo targetInfo(target);
+    const QFileInfo targetInfo(PathText::outside(target));
     Temporary temporary;
     // Until the permissions of the file it replaces are copied, nobody else may read it.
     const mode_t mode = exists ? 0600 : 0666;

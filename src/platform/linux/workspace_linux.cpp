@@ -133,9 +133,8 @@ QString startDetached(const QString &program, const QStringList &arguments,
         environment = full.toStringList();
     }
     // Absolute, so that a bare file name is never looked up on PATH instead.
-    const QString error =
-        DetachedStart::start(QFileInfo(PathText::outside(program)).absoluteFilePath(), arguments,
-                             folder, environment);
+    const QString error = DetachedStart::start(
+        QFileInfo(PathText::outside(program)).absoluteFilePath(), arguments, folder, environment);
     if (!error.isEmpty())
         return QStringLiteral("%1:\n%2").arg(program, error);
     return {};
@@ -184,7 +183,7 @@ QStringList execCommand(GDesktopAppInfo *info, const QString &path)
             else if (code == QLatin1Char('c'))
                 expanded += QString::fromUtf8(g_app_info_get_name(G_APP_INFO(info)));
             else if (code == QLatin1Char('k'))
-                expanded += QFileInfo(path).absoluteFilePath();
+                expanded += QFileInfo(PathText::outside(path)).absoluteFilePath();
         }
         command << expanded;
     }
@@ -245,8 +244,9 @@ QString launchDesktopEntry(const QString &path)
 void openWithDesktop(const QUrl &url)
 {
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    const QString target = url.isLocalFile() ? QFileInfo(url.toLocalFile()).absoluteFilePath()
-                                             : url.toString(QUrl::FullyEncoded);
+    const QString target = url.isLocalFile()
+                               ? QFileInfo(PathText::outside(url.toLocalFile())).absoluteFilePath()
+                               : url.toString(QUrl::FullyEncoded);
     if (target.startsWith(QLatin1Char('-')))
         return;
     if (xdgOpen.isEmpty() || !QProcess::startDetached(xdgOpen, {target}, startFolder()))
@@ -351,7 +351,8 @@ public:
 
     void openFile(const QString &path, Completion done) override
     {
-        const QString error = openWithDefaultApplication(QFileInfo(path).absoluteFilePath());
+        const QString error =
+            openWithDefaultApplication(QFileInfo(PathText::outside(path)).absoluteFilePath());
         if (done)
             complete(done, error);
     }
@@ -368,7 +369,8 @@ public:
             return;
         }
         const QStringList arguments = Terminals::argumentsToRun(
-            Terminals::programName(program), QFileInfo(filePath).absoluteFilePath(), title);
+            Terminals::programName(program),
+            QFileInfo(PathText::outside(filePath)).absoluteFilePath(), title);
         complete(done, startDetached(program, arguments));
     }
 };
