@@ -428,6 +428,23 @@ private Q_SLOTS:
         QCOMPARE(answered, expected);
     }
 
+    // The request time-out counts the time without a byte, not the time of the whole answer: a
+    // redirect whose header lines come slowly but steadily for more than twice the request
+    // time-out is still followed to the server that answers.
+    void requestTimeOutIsAnIdleTimeOut()
+    {
+        HostileServers &servers = *m_hostile;
+        const int okRequests = servers.requests(QStringLiteral("ok"));
+        StatusMonitor::ProbeTimeouts timeouts;
+        timeouts.request = 500ms; // five times the pause between its lines, half their time
+
+        const WidgetStatus status =
+            probed(hostSettings({servers.url(QStringLiteral("slowredirect"))}), timeouts);
+
+        QCOMPARE(answersOf(status), QList<bool>{true});
+        QTRY_COMPARE(servers.requests(QStringLiteral("ok")) - okRequests, 1);
+    }
+
     // No time-out ends early, ever: a silent host ends when the request time-out has passed,
     // a round with a host whose headers never end when the resource time-out has passed. Each
     // of several rounds lasts at least its time (a coarse timer ends about half of them early).
