@@ -2,6 +2,7 @@
 
 #include "common/jsonreader.h"
 #include "common/jsonwriter.h"
+#include "shared/widgetfeeddecoder.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -275,6 +276,13 @@ std::optional<QByteArray> WidgetData::encode() const
 
 std::optional<WidgetData> WidgetData::decode(const QByteArray &text, QString *error)
 {
+    // The records straight from the text; the tree of JSON values only for the reason of a
+    // failure and for the rare texts whose reading the tree reader decides.
+    WidgetFeedDecoder::Result result = WidgetFeedDecoder::decode(text);
+    if (result.verdict == WidgetFeedDecoder::Verdict::Decoded)
+        return std::move(result.data);
+    if (result.verdict == WidgetFeedDecoder::Verdict::Failed && !error)
+        return std::nullopt;
     const auto document = JsonReader::parse(text, error);
     if (!document)
         return std::nullopt;
