@@ -18,9 +18,13 @@
 // a group and a host whose names are 10 MB of text each (one feed per kind of name; the
 // right-to-left name is Hebrew, 5 million characters of 2 bytes), and 100,000 groups without
 // entries beside 1,000 entries (without a group: split layout; in the first group: sectioned).
-// "render" is what the host does for one widget: the provider's entry (reading and decoding the
-// feed included), the layout into a scene and its painting at scale 1; its floor is reading
-// and decoding the same feed file alone plus painting the background, in the same rounds.
+// "render" is what the host does for one widget: the provider's entry, the layout into a scene
+// and its painting at scale 1. "feed changed": the file was written anew before each render
+// (two texts of the same feed in turn), so the entry reads and decodes it; its floor is reading
+// and decoding the same file alone plus painting the background, in the same rounds. "feed
+// unchanged": the file stays as it was and was written long enough ago for its times to vouch
+// for it (as after a tap, or at the next timeline), so the entry takes the feed decoded before;
+// its floor is painting the background.
 // "host peak" is the peak resident memory (VmHWM) of a fresh process that runs the widget host
 // with four widgets placed (small, medium, large, extra large), each drawn once; its floors are
 // a fresh process that only reads and decodes the same feed, and the same host with a feed of
@@ -29,6 +33,7 @@
 #include "benchtiming.h"
 #include "support/testhome.h"
 #include "support/widgetcontainer.h"
+#include "shared/widgetshared.h"
 #include "support/widgetfixtures.h"
 #include "widget/provider.h"
 #include "widget/widgetfeed.h"
@@ -41,8 +46,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -262,61 +269,115 @@ double childPeak(const char *self, const QString &mode)
     return process.readAllStandardOutput().trimmed().split(' ').first().toDouble();
 }
 
+// The feed file as the host finds it, read and decoded without the host's cache.
+WidgetData readAndDecode()
+{
+    const auto container = WidgetShared::containerURL();
+    QFile file(WidgetShared::filePath(*container, WidgetShared::feedFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return WidgetData::decode(file.readAll()).value_or(WidgetData());
+}
+
+// Waits until the feed file's times vouch for its text, as they do for every feed that was
+// written more than a moment ago.
+void waitUntilSettled()
+{
+    const auto container = WidgetShared::containerURL();
+    const QFileInfo info(WidgetShared::filePath(*container, WidgetShared::feedFileName));
+    const QDateTime changed = std::max(info.metadataChangeTime(), info.lastModified());
+    while (QDateTime::currentDateTime() < changed.addMSecs(WidgetFeed::defaultSettleMargin.count() + 100))
+        QThread::msleep(100);
+}
+
+struct RenderFigures
+{
+    QList<double> total, entry, views, floor;
+};
+
 void measureHostile(const char *self, const char *label, const QString &kind,
                     const QList<WidgetFamily> &families)
 {
-    const WidgetData feed = hostileFeed(kind);
-    WidgetContainer::writeFeed(feed);
+    // Two texts of the same feed (the second with a line break after it): each write of the
+    // other one is a change of the file that the host reads and decodes anew.
+    const QByteArray text = hostileFeed(kind).encode().value_or(QByteArray());
+    const QByteArray texts[2] = {text, text + '\n'};
     const WidgetStyle style(WidgetFixtures::lightPalette(), QGuiApplication::font());
     const Provider provider;
+    // What the host does for one widget: the provider's entry, the layout into a scene and its
+    // painting at scale 1.
+    const auto render = [&](WidgetFamily family, QImage &image, RenderFigures &figures) {
+        QElapsedTimer timer;
+        timer.start();
+        const ZandritEntry built = provider.snapshot({}, family);
+        const double e = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        const WidgetScene scene = ZandritWidgetView{family, built}.scene(style);
+        QPainter painter(&image);
+        scene.paint(painter);
+        painter.end();
+        const double v = timer.nsecsElapsed() / 1e6;
+        figures.total.append(e + v);
+        figures.entry.append(e);
+        figures.views.append(v);
+    };
+    const auto background = [&](WidgetFamily family, QImage &image) {
+        QPainter painter(&image);
+        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(WidgetFamilies::size(family))),
+                         style.background());
+    };
+    const auto print = [&](WidgetFamily family, const char *what, const RenderFigures &figures,
+                           const char *floor) {
+        std::printf("%-40s %-10s %-16s render %8.2f ms (entry %8.2f + layout and paint %7.2f); "
+                    "floor (%s) %8.2f ms\n",
+                    label, qPrintable(WidgetFamilies::key(family)), what,
+                    BenchTiming::median(figures.total), BenchTiming::median(figures.entry),
+                    BenchTiming::median(figures.views), floor, BenchTiming::median(figures.floor));
+    };
+
+    // After each change of the file: the entry reads and decodes the feed.
     for (const WidgetFamily family : families) {
-        const QSize size = WidgetFamilies::size(family);
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        QList<double> total, entry, views, floor;
+        QImage image(WidgetFamilies::size(family), QImage::Format_ARGB32_Premultiplied);
+        RenderFigures figures, warmUp;
         for (int round = 0; round <= 6; ++round) {
+            WidgetContainer::writeFeedText(texts[round % 2]);
+            RenderFigures &into = round == 0 ? warmUp : figures;
             // The host's work and the floor take turns at going first.
-            double e = 0, v = 0, f = 0;
-            const auto render = [&] {
-                QElapsedTimer timer;
-                timer.start();
-                const ZandritEntry built = provider.snapshot({}, family);
-                e = timer.nsecsElapsed() / 1e6;
-                timer.restart();
-                const WidgetScene scene = ZandritWidgetView{family, built}.scene(style);
-                QPainter painter(&image);
-                scene.paint(painter);
-                painter.end();
-                v = timer.nsecsElapsed() / 1e6;
-            };
             const auto floorRound = [&] {
                 QElapsedTimer timer;
                 timer.start();
-                const WidgetData read = WidgetFeed::read();
-                QPainter painter(&image);
-                painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), style.background());
-                painter.end();
-                f = timer.nsecsElapsed() / 1e6;
+                const WidgetData read = readAndDecode();
+                background(family, image);
+                into.floor.append(timer.nsecsElapsed() / 1e6);
             };
             if (round % 2 == 0) {
-                render();
+                render(family, image, into);
                 floorRound();
             } else {
                 floorRound();
-                render();
+                render(family, image, into);
             }
-            if (round == 0)
-                continue;
-            total.append(e + v);
-            entry.append(e);
-            views.append(v);
-            floor.append(f);
         }
-        std::printf("%-40s %-10s render %8.2f ms (entry %8.2f + layout and paint %7.2f); "
-                    "floor (read the feed + background) %8.2f ms\n",
-                    label, qPrintable(WidgetFamilies::key(family)), BenchTiming::median(total),
-                    BenchTiming::median(entry), BenchTiming::median(views),
-                    BenchTiming::median(floor));
+        print(family, "feed changed", figures, "read and decode the feed + background");
     }
+
+    // The same file again (a tap, the next timeline): its times vouch for the text read before.
+    WidgetContainer::writeFeedText(texts[0]);
+    waitUntilSettled();
+    for (const WidgetFamily family : families) {
+        QImage image(WidgetFamilies::size(family), QImage::Format_ARGB32_Premultiplied);
+        RenderFigures figures, warmUp;
+        for (int round = 0; round <= 6; ++round) {
+            RenderFigures &into = round == 0 ? warmUp : figures;
+            QElapsedTimer timer;
+            timer.start();
+            background(family, image);
+            into.floor.append(timer.nsecsElapsed() / 1e6);
+            render(family, image, into);
+        }
+        print(family, "feed unchanged", figures, "background");
+    }
+
     const double host = childPeak(self, QStringLiteral("--host"));
     const double read = childPeak(self, QStringLiteral("--read"));
     WidgetContainer::writeFeed(ordinaryFeed());

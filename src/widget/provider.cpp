@@ -13,36 +13,8 @@
 
 namespace {
 
-// The ids of the feed's groups, made once for a call and only when asked for.
-class GroupIds
+bool anyGrouped(const QList<WidgetItem> &items, const QSet<QString> &ids)
 {
-public:
-    explicit GroupIds(const QList<WidgetGroup> &groups)
-        : m_groups(groups)
-    {
-    }
-
-    const QSet<QString> &all()
-    {
-        if (!m_ids) {
-            m_ids.emplace();
-            m_ids->reserve(m_groups.size());
-            for (const WidgetGroup &group : m_groups)
-                m_ids->insert(group.id);
-        }
-        return *m_ids;
-    }
-
-private:
-    const QList<WidgetGroup> &m_groups;
-    std::optional<QSet<QString>> m_ids;
-};
-
-bool anyGrouped(const QList<WidgetItem> &items, GroupIds &groups)
-{
-    if (items.isEmpty())
-        return false;
-    const QSet<QString> &ids = groups.all();
     return !ids.isEmpty() && std::any_of(items.cbegin(), items.cend(), [&](const WidgetItem &item) {
         return ids.contains(item.groupID);
     });
@@ -127,20 +99,28 @@ ZandritEntry Provider::placeholder() const
 
 ZandritEntry Provider::snapshot(const SelectItemsIntent &configuration, WidgetFamily family) const
 {
-    return entry(configuration, family);
+    return entry(configuration, family, *WidgetFeed::current());
 }
 
 Timeline Provider::timeline(const SelectItemsIntent &configuration, WidgetFamily family) const
 {
+    return timeline(configuration, family, *WidgetFeed::current());
+}
+
+Timeline Provider::timeline(const SelectItemsIntent &configuration, WidgetFamily family,
+                            const WidgetFeed::Feed &feed) const
+{
     Timeline timeline;
-    timeline.entries.append(entry(configuration, family));
+    timeline.entries.append(entry(configuration, family, feed));
     timeline.reloadAfter = QDateTime::currentDateTime().addSecs(reloadInterval.count());
     return timeline;
 }
 
-ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamily family) const
+ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamily family,
+                             const WidgetFeed::Feed &shared) const
 {
-    const WidgetData feed = WidgetFeed::read();
+    const WidgetData &feed = shared.data;
+    const QSet<QString> &groupIds = shared.groupIds;
 
     const QStringList chosen = configuration.chosenIds();
     const QSet<QString> chosenIds(chosen.cbegin(), chosen.cend());
@@ -150,7 +130,6 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
             selection.append(item);
     }
 
-    GroupIds groupIds(feed.groups);
     QList<WidgetItem> source;
     QList<FilterChip> chips;
     QString filter;
@@ -160,7 +139,7 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
         source = feed.items;
     } else {
         filter = WidgetShared::loadFilter();
-        if (!groupIds.all().contains(filter))
+        if (!groupIds.contains(filter))
             filter.clear();
         for (const WidgetItem &item : feed.items) {
             if (filter.isEmpty() || item.groupID == filter)
@@ -169,7 +148,7 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
         chips.append({QString(), QCoreApplication::translate("Zandrit", "Alle"),
                       QStringLiteral("square.grid.2x2"), filter.isEmpty()});
         // One chip per group id: a feed that names an id twice gets the chip of the first.
-        if (groupIds.all().size() == feed.groups.size()) {
+        if (groupIds.size() == feed.groups.size()) {
             chips.reserve(feed.groups.size() + 1);
             for (const WidgetGroup &group : feed.groups)
                 chips.append({group.id, group.name, group.symbol, group.id == filter});

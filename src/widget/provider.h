@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widget/intents.h"
+#include "widget/widgetfeed.h"
 #include "widget/widgetfamily.h"
 #include "widget/zandritentry.h"
 
@@ -16,8 +17,9 @@ struct Timeline
 };
 
 // Builds the entries of a placed widget from the feed, the view-state files, the widget's
-// configuration and the machine's free space and address. It keeps nothing between calls:
-// every call reads the files anew. It never fails and reports nothing.
+// configuration and the machine's free space and address. It keeps nothing between calls: the
+// feed is the current one of WidgetFeed (decoded once per version of the file), the view-state
+// files are read anew at every call. It never fails and reports nothing.
 class Provider
 {
 public:
@@ -32,7 +34,11 @@ public:
 
     // One entry, as `snapshot` builds it, to be replaced `reloadInterval` after now.
     Timeline timeline(const SelectItemsIntent &configuration, WidgetFamily family) const;
+    // The same from a feed the caller holds (one for all the widgets it draws at once).
+    Timeline timeline(const SelectItemsIntent &configuration, WidgetFamily family,
+                      const WidgetFeed::Feed &feed) const;
 
 private:
-    ZandritEntry entry(const SelectItemsIntent &configuration, WidgetFamily family) const;
+    ZandritEntry entry(const SelectItemsIntent &configuration, WidgetFamily family,
+                       const WidgetFeed::Feed &feed) const;
 };

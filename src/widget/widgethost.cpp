@@ -73,16 +73,17 @@ void WidgetHost::start()
     }
     // A failure leaves the widgets as they are; they only do not come back by themselves.
     (void)m_autostart->registerItem();
+    // One read of the feed for all of them.
+    const std::shared_ptr<const WidgetFeed::Feed> feed = WidgetFeed::current();
     for (const auto &placed : m_placed)
-        show(*placed);
+        show(*placed, *feed);
 }
 
 void WidgetHost::reloadTimelines(const QString &kind)
 {
     if (kind != ZandritWidget::kind)
         return;
-    for (const auto &placed : m_placed)
-        render(*placed);
+    renderAll();
 }
 
 void WidgetHost::perform(const QString &widgetId, const InteractiveIntent &intent)
@@ -90,8 +91,7 @@ void WidgetHost::perform(const QString &widgetId, const InteractiveIntent &inten
     Q_UNUSED(widgetId);
     std::visit([](const auto &each) { each.perform(); }, intent);
     // The view-state files are shared by every placed widget: all of them show the change.
-    for (const auto &placed : m_placed)
-        render(*placed);
+    renderAll();
 }
 
 void WidgetHost::configure(const QString &widgetId)
@@ -145,7 +145,7 @@ QString WidgetHost::addWidget(WidgetFamily family, const QPoint &position)
     const QString id = placed->widget.id;
     m_placed.push_back(std::move(placed));
     save();
-    show(*m_placed.back());
+    show(*m_placed.back(), *WidgetFeed::current());
     return id;
 }
 
@@ -204,7 +204,7 @@ WidgetHost::Placed *WidgetHost::find(const QString &widgetId) const
     return nullptr;
 }
 
-void WidgetHost::show(Placed &placed)
+void WidgetHost::show(Placed &placed, const WidgetFeed::Feed &feed)
 {
     const QString id = placed.widget.id;
     auto window = std::make_unique<WidgetWindow>(placed.widget.family, placed.widget.position);
@@ -228,14 +228,27 @@ void WidgetHost::show(Placed &placed)
         if (Placed *current = find(id))
             render(*current);
     });
-    render(placed);
+    render(placed, feed);
     raw->show();
+}
+
+void WidgetHost::renderAll()
+{
+    // One read of the feed for all of them.
+    const std::shared_ptr<const WidgetFeed::Feed> feed = WidgetFeed::current();
+    for (const auto &placed : m_placed)
+        render(*placed, *feed);
 }
 
 void WidgetHost::render(Placed &placed)
 {
+    render(placed, *WidgetFeed::current());
+}
+
+void WidgetHost::render(Placed &placed, const WidgetFeed::Feed &feed)
+{
     const Timeline timeline =
-        m_provider.timeline(placed.widget.configuration, placed.widget.family);
+        m_provider.timeline(placed.widget.configuration, placed.widget.family, feed);
     placed.window->showEntry(timeline.entries.constFirst());
     const qint64 delay =
         m_reloadDelay

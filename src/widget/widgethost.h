@@ -80,8 +80,11 @@ private:
     struct Placed;
 
     Placed *find(const QString &widgetId) const;
-    void show(Placed &placed);
+    void show(Placed &placed, const WidgetFeed::Feed &feed);
     void render(Placed &placed);
+    void render(Placed &placed, const WidgetFeed::Feed &feed);
+    // Draws every placed widget's timeline anew.
+    void renderAll();
     // Stores the placed widgets, and keeps the login registration while any is placed.
     void save() const;
     QPoint nextTo(const WidgetWindow &window, WidgetFamily family) const;

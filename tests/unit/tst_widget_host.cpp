@@ -4,10 +4,13 @@
 
 #include "platform/widgethostservice.h"
 #include "shared/widgetshared.h"
+#include "support/feedcontainer.h"
+#include "support/fileopens.h"
 #include "support/recordingworkspace.h"
 #include "support/testhome.h"
 #include "support/widgetcontainer.h"
 #include "widget/configurationdialog.h"
+#include "widget/widgetfeed.h"
 #include "widget/widgethost.h"
 #include "widget/widgetsurface.h"
 #include "widget/widgetwindow.h"
@@ -220,6 +223,45 @@ private Q_SLOTS:
         for (const PlacedWidget &widget : host.widgets())
             QCOMPARE(tileNames(host.window(widget.id)).first(),
                      reloads ? QStringLiteral("Neu") : QStringLiteral("Alpha"));
+    }
+
+    // A reload reads the changed feed once for all placed widgets; a redraw of an unchanged feed
+    // whose times vouch for it does not open the file at all.
+    void everyWidgetDrawsFromOneReadOfTheFeed()
+    {
+        TestHome home;
+        WidgetContainer::writeFeed(groupedFeed());
+        QList<PlacedWidget> placed;
+        for (const WidgetFamily family : WidgetFamilies::all)
+            placed.append(Placements::make(family, QPoint(placed.size() * 400, 0)));
+        QVERIFY(Placements().save(placed));
+        FileOpens opens(FeedContainer::feedPath());
+        QVERIFY(opens.isValid());
+        WidgetHost host;
+        host.start();
+        QCOMPARE(opens.take(), 1);
+
+        WidgetData changed = groupedFeed();
+        changed.items.prepend(item(QStringLiteral("NEW"), QStringLiteral("Neu")));
+        WidgetContainer::writeFeed(changed);
+        opens.take();
+        host.reloadTimelines(QStringLiteral("ZandritWidget"));
+        QCOMPARE(opens.take(), 1);
+        for (const PlacedWidget &widget : placed)
+            QCOMPARE(tileNames(host.window(widget.id)).first(), QStringLiteral("Neu"));
+
+        WidgetFeed::setSettleMargin(0ms);
+        const QFileInfo info(FeedContainer::feedPath());
+        const QDateTime changedAt = std::max(info.metadataChangeTime(), info.lastModified());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return QDateTime::currentDateTime() > changedAt.addMSecs(1); }, 5000));
+        host.reloadTimelines(QStringLiteral("ZandritWidget")); // reads it once more, now settled
+        opens.take();
+        QSignalSpy rendered(&host, &WidgetHost::rendered);
+        host.reloadTimelines(QStringLiteral("ZandritWidget"));
+        QCOMPARE(rendered.size(), placed.size());
+        QCOMPARE(opens.take(), 0);
+        WidgetFeed::setSettleMargin(WidgetFeed::defaultSettleMargin);
     }
 
     void tileClickOpensTheRunUrl_data()
