@@ -10,6 +10,7 @@
 #include "support/capturinglog.h"
 #include "support/finishedrun.h"
 #include "support/recordingloginitem.h"
+#include "support/scenesfixture.h"
 #include "support/testhome.h"
 #include "support/testhotkeys.h"
 #include "support/traysession.h"
@@ -133,14 +134,9 @@ private Q_SLOTS:
     // The about window shows Zandrit's own icon, drawn for the screen's scale.
     void aboutWindow()
     {
-        TestHome home;
-        CapturingLog log;
-        RecordingLoginItem login;
-        TestHotKeys hotKeys;
-        Store store(Store::defaultFilePath());
-        Scenes scenes(store);
-        scenes.openWindow(QStringLiteral("about"));
-        QWidget *window = scenes.window(QStringLiteral("about"));
+        ScenesFixture f;
+        f.scenes.openWindow(QStringLiteral("about"));
+        QWidget *window = f.scenes.window(QStringLiteral("about"));
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
 

@@ -70,15 +70,7 @@ QStringList namesIn(const QByteArray &storeFile)
 // The names of the entries in the widget feed, which is written after every change of the store.
 QStringList namesInFeed()
 {
-    QStringList names;
-    const QJsonArray items = JsonReader::parse(TestHome::readFile(FeedContainer::feedPath()))
-                                 .value_or(QJsonValue())
-                                 .toObject()
-                                 .value(QStringLiteral("items"))
-                                 .toArray();
-    for (const QJsonValue &item : items)
-        names << item.toObject().value(QStringLiteral("name")).toString();
-    return names;
+    return namesIn(TestHome::readFile(FeedContainer::feedPath()));
 }
 
 // Replaces the store file as an editor does: a new file renamed over it.

@@ -7,6 +7,7 @@
 #include "core/store.h"
 #include "support/capturinglog.h"
 #include "support/recordingloginitem.h"
+#include "support/scenesfixture.h"
 #include "support/testhome.h"
 #include "support/testhotkeys.h"
 
@@ -80,20 +81,15 @@ private Q_SLOTS:
 
     void fixedSizeWindowsDoNotMaximise()
     {
-        TestHome home;
-        CapturingLog log;
-        RecordingLoginItem login;
-        TestHotKeys hotKeys;
-        Store store(Store::defaultFilePath());
-        Scenes scenes(store);
+        ScenesFixture f;
 
-        scenes.openWindow(QStringLiteral("about"));
-        auto *about = static_cast<AboutView *>(scenes.window(QStringLiteral("about")));
+        f.scenes.openWindow(QStringLiteral("about"));
+        auto *about = static_cast<AboutView *>(f.scenes.window(QStringLiteral("about")));
         QVERIFY(QTest::qWaitForWindowExposed(about));
         about->openLicenses();
         QVERIFY(QTest::qWaitForWindowExposed(about->licenses()));
-        scenes.openWindow(QStringLiteral("editor"));
-        QWidget *editor = scenes.window(QStringLiteral("editor"));
+        f.scenes.openWindow(QStringLiteral("editor"));
+        QWidget *editor = f.scenes.window(QStringLiteral("editor"));
         QVERIFY(QTest::qWaitForWindowExposed(editor));
 
         for (const QWidget *fixed : {static_cast<QWidget *>(about),

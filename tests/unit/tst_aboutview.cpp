@@ -11,6 +11,7 @@
 #include "support/capturinglog.h"
 #include "support/recordingloginitem.h"
 #include "support/recordingworkspace.h"
+#include "support/scenesfixture.h"
 #include "support/testhome.h"
 #include "support/testhotkeys.h"
 #include "support/widgetfixtures.h"
@@ -202,14 +203,9 @@ private Q_SLOTS:
     // In its window the view is 360 points wide and as tall as its content.
     void window()
     {
-        TestHome home;
-        CapturingLog log;
-        RecordingLoginItem login;
-        TestHotKeys hotKeys;
-        Store store(Store::defaultFilePath());
-        Scenes scenes(store);
-        scenes.openWindow(QStringLiteral("about"));
-        QWidget *window = scenes.window(QStringLiteral("about"));
+        ScenesFixture f;
+        f.scenes.openWindow(QStringLiteral("about"));
+        QWidget *window = f.scenes.window(QStringLiteral("about"));
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->width(), 360);
@@ -290,14 +286,9 @@ private Q_SLOTS:
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        TestHome home;
-        CapturingLog log;
-        RecordingLoginItem login;
-        TestHotKeys hotKeys;
-        Store store(Store::defaultFilePath());
-        Scenes scenes(store);
-        scenes.openWindow(QStringLiteral("about"));
-        QPointer<QWidget> window = scenes.window(QStringLiteral("about"));
+        ScenesFixture f;
+        f.scenes.openWindow(QStringLiteral("about"));
+        QPointer<QWidget> window = f.scenes.window(QStringLiteral("about"));
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const Qt::WindowFlags flags = window->windowFlags();
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
@@ -317,7 +308,7 @@ private Q_SLOTS:
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_VERIFY(!window); // closed, and gone with it
-        QVERIFY(!scenes.window(QStringLiteral("about")));
+        QVERIFY(!f.scenes.window(QStringLiteral("about")));
     }
 
     // The licence sheet's own words are German; the licences themselves stay as written.
