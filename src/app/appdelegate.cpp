@@ -3,6 +3,7 @@
 #include "app/panel/allpanelcontroller.h"
 #include "app/serviceprovider.h"
 #include "app/urlrouter.h"
+#include "common/launchenvironment.h"
 #include "core/gitmonitor.h"
 #include "core/launcher.h"
 #include "core/portcontrol.h"
@@ -56,8 +57,13 @@ public:
             return;
         }
         const QStringList command = Defaults::systemSettingsCommand(page);
-        if (!command.isEmpty())
-            QProcess::startDetached(command.first(), command.mid(1));
+        if (command.isEmpty())
+            return;
+        QProcess process;
+        process.setProgram(command.first());
+        process.setArguments(command.mid(1));
+        process.setProcessEnvironment(LaunchEnvironment::clean());
+        process.startDetached();
     }
 };
 

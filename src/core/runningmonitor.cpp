@@ -22,6 +22,9 @@ struct Bundle
     // The path with every link resolved, as the running program's executable is given; empty
     // when nothing was at the path.
     QString resolvedPath;
+    // For a desktop entry: the program its Exec line names and the arguments known beforehand,
+    // which a process that does not say for sure which entry started it is matched by.
+    QStringList command;
 };
 
 // By the path text exactly as stored in the entry; never emptied or refreshed. Main thread.
@@ -38,6 +41,8 @@ const Bundle &bundleAt(const QString &appPath)
     if (found == cache.cend()) {
         Bundle bundle;
         bundle.identifier = RunningApps::shared().bundleIdentifier(appPath);
+        if (bundle.identifier)
+            bundle.command = RunningApps::shared().bundleCommand(appPath);
         bundle.standardPath = QDir::cleanPath(
             PathText::isAbsolute(appPath) ? appPath : QDir::currentPath() + u'/' + appPath);
         bundle.resolvedPath = QFileInfo(PathText::outside(appPath)).canonicalFilePath();
@@ -46,12 +51,39 @@ const Bundle &bundleAt(const QString &appPath)
     return *found;
 }
 
+// Whether `app` runs the file at `path` (its executable or bundle, or the script its
+// interpreter runs).
+bool runsFile(const RunningApplication &app, const QString &path)
+{
+    return !path.isEmpty() && (app.bundlePath == path || app.scriptPath == path);
+}
+
+// Whether `app`, started from a desktop entry that it does not name for sure, runs `command`:
+// its program, with the command's arguments among its own in their order.
+bool runsCommand(const RunningApplication &app, const QStringList &command)
+{
+    if (command.isEmpty() || !runsFile(app, command.first()))
+        return false;
+    auto argument = app.arguments.cbegin();
+    for (qsizetype i = 1; i < command.size(); ++i) {
+        argument = std::find(argument, app.arguments.cend(), command.at(i));
+        if (argument == app.arguments.cend())
+            return false;
+        ++argument;
+    }
+    return true;
+}
+
 bool matches(const Bundle &bundle, const RunningApplication &app)
 {
-    if (bundle.identifier)
-        return !app.bundleIdentifier.isEmpty() && app.bundleIdentifier == *bundle.identifier;
-    return !app.bundlePath.isEmpty()
-           && (app.bundlePath == bundle.standardPath || app.bundlePath == bundle.resolvedPath);
+    if (bundle.identifier) {
+        if (!app.bundleIdentifier.isEmpty())
+            return app.bundleIdentifier == *bundle.identifier;
+        return app.isEntryLaunch
+               && (app.launchIdentifier.isEmpty() || app.launchIdentifier == *bundle.identifier)
+               && runsCommand(app, bundle.command);
+    }
+    return runsFile(app, bundle.standardPath) || runsFile(app, bundle.resolvedPath);
 }
 
 } // namespace

@@ -29,8 +29,11 @@ public:
     void start();
 
     // Whether the entry's application runs now: by the bundle identifier of the application at
-    // its path, else by the path. False for entries that are not applications and for an
-    // empty path. Each path is looked at on the disk once per process.
+    // its path, else by the path (of a program, or of a script that its interpreter runs). A
+    // process that was started from a desktop entry without saying for sure which one counts
+    // for an entry whose Exec line names its program, with arguments it has. False for entries
+    // that are not applications and for an empty path. Each path is looked at on the disk once
+    // per process.
     static bool isRunning(const LaunchItem &item);
 
 private:

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -18,6 +19,19 @@ struct RunningApplication
     QString bundleIdentifier;
     // Its bundle: the AppImage it runs from, else its canonical executable; empty: none.
     QString bundlePath;
+    // The script it runs, when its executable is the interpreter that the script's "#!" line
+    // names (the script's canonical path); empty: none.
+    QString scriptPath;
+    // It was started from a desktop entry, but it does not say from which one for sure: it
+    // carries the process id of another process (a launcher that went on in this child and
+    // ended, or the launched program whose child this is), or it names no entry (`gio launch`
+    // marks only the process id). Such a process counts as an entry's application when it runs
+    // the program that the entry's Exec line names, with the entry's arguments.
+    bool isEntryLaunch = false;
+    // For such a process: the desktop-file id of the entry its mark names; empty: none named.
+    QString launchIdentifier;
+    // For such a process: the arguments of its program, after the program's own name.
+    QStringList arguments;
 
     friend bool operator==(const RunningApplication &, const RunningApplication &) = default;
 };
@@ -39,6 +53,12 @@ public:
     // entry of Type=Application (its file name without ".desktop"); nothing for any other file
     // and for a path that cannot be read. Reads the file on every call.
     virtual std::optional<QString> bundleIdentifier(const QString &appPath) = 0;
+
+    // What the desktop entry at `appPath` runs: the canonical path of the program its Exec line
+    // names (looked up on PATH when the line gives a bare name), then the words of the line that
+    // hold no field code. Empty for any other file, a path that cannot be read and a program
+    // that is not found. Reads the file on every call.
+    virtual QStringList bundleCommand(const QString &appPath) = 0;
 
     // The running applications as last seen: a program that started is listed within two poll
     // intervals, one that quit is gone within one. Main thread.

@@ -2,12 +2,16 @@
 // workspace: it runs in the terminal that Zandrit uses for its own command entries (the
 // platform's default terminal; where none is installed, the first of Zandrit's table on PATH,
 // here a stand-in named "foot", which GLib does not know), with its Exec line filled in, in its
-// folder, marked as started from the entry.
+// folder, marked as started from the entry (also when Zandrit itself was launched from one), and
+// known as the entry's running application.
 
 #include "core/launcher.h"
+#include "core/runningmonitor.h"
 #include "platform/defaults.h"
+#include "platform/runningapps.h"
 
 #include "support/fakeprograms.h"
+#include "support/idlers.h"
 #include "support/recordingalerts.h"
 #include "support/testhome.h"
 
@@ -17,6 +21,8 @@
 #include <QTest>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr int runTimeout = 20000;
 
@@ -120,6 +126,52 @@ private Q_SLOTS:
                      qPrintable(called.join(u' ')));
             QCOMPARE(called.mid(1), expected);
         }
+    }
+
+    // Zandrit started from a desktop menu carries the marks of its own launch; the terminal and
+    // the entry's program get none of them but the entry's own, so the program is known as the
+    // entry's application, and the entry has its running mark.
+    void programIsTheEntrysWhenZandritWasLaunched()
+    {
+        RecordingAlerts alerts;
+        Idlers idlers;
+        const auto apps = RunningApps::create(50ms);
+        const ScopedService<RunningApps> scope(apps.get());
+        const QString label = Idlers::uniqueLabel(QStringLiteral("terminal"));
+        const QString entry =
+            m_dir.path() + QStringLiteral("/apps/") + label + QStringLiteral(".desktop");
+        TestHome::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Idle\nTerminal=true\n"
+                                   "Exec='"
+                                       + QFile::encodeName(Idlers::program()) + "' "
+                                       + label.toUtf8() + '\n');
+        LaunchItem item;
+        item.name = QStringLiteral("Idle");
+        item.kind = LaunchKind::Application;
+        item.appPath = entry;
+
+        qputenv("GIO_LAUNCHED_DESKTOP_FILE", "/usr/share/applications/zandrit.desktop");
+        qputenv("GIO_LAUNCHED_DESKTOP_FILE_PID",
+                QByteArray::number(QCoreApplication::applicationPid()));
+        Launcher::run(item);
+        qunsetenv("GIO_LAUNCHED_DESKTOP_FILE");
+        qunsetenv("GIO_LAUNCHED_DESKTOP_FILE_PID");
+
+        QTRY_VERIFY_WITH_TIMEOUT(idlers.pid(label) > 0, runTimeout);
+        const qint64 pid = idlers.pid(label);
+        const auto listed = [&] {
+            const QList<RunningApplication> running = apps->runningApplications();
+            for (const RunningApplication &app : running) {
+                if (app.processId == pid)
+                    return app;
+            }
+            return RunningApplication();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(listed().processId, pid, runTimeout);
+        QCOMPARE(listed().bundleIdentifier, label);
+        QVERIFY(RunningMonitor::isRunning(item));
+        QCOMPARE(alerts.shown, QStringList());
+        idlers.end(label);
+        QTRY_VERIFY_WITH_TIMEOUT(!RunningMonitor::isRunning(item), runTimeout);
     }
 
 private:

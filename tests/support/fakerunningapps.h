@@ -24,6 +24,8 @@ public:
         return std::nullopt;
     }
 
+    QStringList bundleCommand(const QString &appPath) override { return commands.value(appPath); }
+
     QList<RunningApplication> runningApplications() override { return running; }
 
     void addLaunchObserver(Observer observer) override { launchObservers.append(observer); }
@@ -49,6 +51,8 @@ public:
     // The identifier of each application path that has one.
     QHash<QString, QString> identifiers;
     QStringList identifierRequests;
+    // The command of each application path that has one.
+    QHash<QString, QStringList> commands;
     QList<RunningApplication> running;
     QList<Observer> launchObservers;
     QList<Observer> terminationObservers;

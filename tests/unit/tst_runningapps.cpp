@@ -65,9 +65,12 @@ QByteArray environmentBlock(const QStringList &entries)
 
 char *toString(const RunningApplication &app)
 {
-    return QTest::toString(QStringLiteral("pid %1, id \"%2\", path \"%3\"")
-                               .arg(app.processId)
-                               .arg(app.bundleIdentifier, app.bundlePath));
+    return QTest::toString(
+        QStringLiteral("pid %1, id \"%2\", path \"%3\", script \"%4\", entry launch %5 \"%6\" %7")
+            .arg(app.processId)
+            .arg(app.bundleIdentifier, app.bundlePath, app.scriptPath)
+            .arg(app.isEntryLaunch)
+            .arg(app.launchIdentifier, app.arguments.join(u' ')));
 }
 
 class TestRunningApps : public QObject
@@ -149,30 +152,44 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("desktopFileId");
+        QTest::addColumn<bool>("isEntryLaunch");
+        QTest::addColumn<QString>("launchIdentifier");
         QTest::addColumn<QString>("appImage");
 
         const QString file = QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/"
                                             "org.gnome.gedit.desktop");
         QTest::newRow("launched process")
             << QStringList{"A=1", file, "GIO_LAUNCHED_DESKTOP_FILE_PID=42"} << "org.gnome.gedit"
+            << false << ""
             << "";
-        QTest::newRow("child that inherited it")
-            << QStringList{file, "GIO_LAUNCHED_DESKTOP_FILE_PID=41"} << ""
+        QTest::newRow("child that inherited it, or whose launcher went")
+            << QStringList{file, "GIO_LAUNCHED_DESKTOP_FILE_PID=41"} << "" << true
+            << "org.gnome.gedit"
             << "";
-        QTest::newRow("launched without a process id") << QStringList{file} << "org.gnome.gedit"
-                                                       << "";
+        QTest::newRow("launched without a process id")
+            << QStringList{file} << "org.gnome.gedit" << false << ""
+            << "";
+        QTest::newRow("launched without naming the entry")
+            << QStringList{"GIO_LAUNCHED_DESKTOP_FILE_PID=42"} << "" << true << ""
+            << "";
+        QTest::newRow("child of a launch that named no entry")
+            << QStringList{"GIO_LAUNCHED_DESKTOP_FILE_PID=41"} << "" << true << ""
+            << "";
         QTest::newRow("file name without suffix")
-            << QStringList{"GIO_LAUNCHED_DESKTOP_FILE=/opt/tool"} << "tool"
+            << QStringList{"GIO_LAUNCHED_DESKTOP_FILE=/opt/tool"} << "tool" << false << ""
             << "";
         QTest::newRow("AppImage") << QStringList{"APPIMAGE=/home/u/Apps/../Apps/Tool.AppImage"}
-                                  << ""
+                                  << "" << false << ""
                                   << "/home/u/Apps/Tool.AppImage";
-        QTest::newRow("AppImage not absolute") << QStringList{"APPIMAGE=Tool.AppImage"} << ""
-                                               << "";
-        QTest::newRow("look-alike names")
-            << QStringList{"XAPPIMAGE=/a", "MY_GIO_LAUNCHED_DESKTOP_FILE=/b.desktop"} << ""
+        QTest::newRow("AppImage not absolute")
+            << QStringList{"APPIMAGE=Tool.AppImage"} << "" << false << ""
             << "";
-        QTest::newRow("nothing") << QStringList{} << ""
+        QTest::newRow("look-alike names")
+            << QStringList{"XAPPIMAGE=/a", "MY_GIO_LAUNCHED_DESKTOP_FILE=/b.desktop",
+                           "MY_GIO_LAUNCHED_DESKTOP_FILE_PID=42"}
+            << "" << false << ""
+            << "";
+        QTest::newRow("nothing") << QStringList{} << "" << false << ""
                                  << "";
     }
 
@@ -180,11 +197,52 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, entries);
         QFETCH(QString, desktopFileId);
+        QFETCH(bool, isEntryLaunch);
+        QFETCH(QString, launchIdentifier);
         QFETCH(QString, appImage);
         const ProcessInfo::Environment environment =
             ProcessInfo::environmentOf(environmentBlock(entries), 42);
         QCOMPARE(environment.desktopFileId, desktopFileId);
+        QCOMPARE(environment.isEntryLaunch, isEntryLaunch);
+        QCOMPARE(environment.launchIdentifier, launchIdentifier);
         QCOMPARE(environment.appImage, appImage);
+    }
+
+    void scriptLineOf_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("isScript");
+        QTest::addColumn<QByteArray>("interpreter");
+        QTest::addColumn<QByteArray>("option");
+
+        QTest::newRow("plain") << QByteArray("#!/bin/sh\necho\n") << true << QByteArray("/bin/sh")
+                               << QByteArray();
+        QTest::newRow("blanks around, carriage return")
+            << QByteArray("#! \t/bin/sh \r\n") << true << QByteArray("/bin/sh") << QByteArray();
+        QTest::newRow("the rest of the line is one option")
+            << QByteArray("#!/usr/bin/env  python3 -u \nx") << true << QByteArray("/usr/bin/env")
+            << QByteArray("python3 -u");
+        QTest::newRow("no line end within what is read")
+            << QByteArray("#!/bin/bash -e") << true << QByteArray("/bin/bash") << QByteArray("-e");
+        QTest::newRow("no program")
+            << QByteArray("#!  \n/bin/sh\n") << false << QByteArray() << QByteArray();
+        QTest::newRow("not a script")
+            << QByteArray::fromHex("7f454c46") << false << QByteArray() << QByteArray();
+        QTest::newRow("empty") << QByteArray() << false << QByteArray() << QByteArray();
+    }
+
+    void scriptLineOf()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, isScript);
+        QFETCH(QByteArray, interpreter);
+        QFETCH(QByteArray, option);
+        const std::optional<ProcessInfo::ScriptLine> line = ProcessInfo::scriptLineOf(head);
+        QCOMPARE(line.has_value(), isScript);
+        if (line) {
+            QCOMPARE(line->interpreter, interpreter);
+            QCOMPARE(line->option, option);
+        }
     }
 
     void executableOf()

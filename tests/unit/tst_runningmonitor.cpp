@@ -39,14 +39,41 @@ struct Services
     FakeRunningApps apps;
 };
 
+RunningApplication running(qint64 pid, const QString &id, const QString &path)
+{
+    RunningApplication app;
+    app.processId = pid;
+    app.bundleIdentifier = id;
+    app.bundlePath = path;
+    return app;
+}
+
 RunningApplication withId(const QString &id)
 {
-    return {1000, id, QStringLiteral("/usr/bin/") + id};
+    return running(1000, id, QStringLiteral("/usr/bin/") + id);
 }
 
 RunningApplication atPath(const QString &path)
 {
-    return {2000, QString(), path};
+    return running(2000, QString(), path);
+}
+
+RunningApplication runningScript(const QString &interpreter, const QString &script)
+{
+    RunningApplication app = running(2500, QString(), interpreter);
+    app.scriptPath = script;
+    return app;
+}
+
+// A process started from a desktop entry that it does not name for sure.
+RunningApplication entryLaunch(const QString &program, const QStringList &arguments,
+                               const QString &launchIdentifier = {})
+{
+    RunningApplication app = running(3000, QString(), program);
+    app.isEntryLaunch = true;
+    app.launchIdentifier = launchIdentifier;
+    app.arguments = arguments;
+    return app;
 }
 
 // Puts `items` into the store (which writes the feed) and forgets that write.
@@ -94,8 +121,7 @@ private Q_SLOTS:
             << application("A", apps + "mail3.desktop") << "mail" << atPath(apps + "mail3.desktop")
             << false;
         QTest::newRow("an application without identifier never matches one")
-            << application("A", apps + "empty.desktop") << "" << RunningApplication{1, "", ""}
-            << false;
+            << application("A", apps + "empty.desktop") << "" << running(1, "", "") << false;
         QTest::newRow("program at the same path")
             << application("A", apps + "bin/tool") << "" << atPath(apps + "bin/tool") << true;
         QTest::newRow("path with a parent-folder component")
@@ -104,13 +130,21 @@ private Q_SLOTS:
         QTest::newRow("path with a current-folder component")
             << application("A", apps + "bin/./tool3") << "" << atPath(apps + "bin/tool3") << true;
         QTest::newRow("relative path beginning with a colon")
-            << application("A", ":tool7") << "" << atPath(QDir::currentPath() + "/:tool7")
-            << true;
+            << application("A", ":tool7") << "" << atPath(QDir::currentPath() + "/:tool7") << true;
         QTest::newRow("program at another path")
             << application("A", apps + "bin/tool4") << "" << atPath(apps + "bin/tool5") << false;
         QTest::newRow("running application without a path")
             << application("A", apps + "bin/tool6") << "" << withId("tool6") << false;
         QTest::newRow("empty path") << application("A", "") << "" << atPath("") << false;
+        QTest::newRow("script that its interpreter runs")
+            << application("A", apps + "bin/script") << ""
+            << runningScript("/usr/bin/dash", apps + "bin/script") << true;
+        QTest::newRow("interpreter that runs a script")
+            << application("A", apps + "bin/dash") << ""
+            << runningScript(apps + "bin/dash", "/home/u/script") << true;
+        QTest::newRow("interpreter that runs another script")
+            << application("A", apps + "bin/script2") << ""
+            << runningScript("/usr/bin/dash", apps + "bin/script3") << false;
 
         LaunchItem terminal = application("T", apps + "bin/term");
         terminal.kind = LaunchKind::Terminal;
@@ -134,6 +168,57 @@ private Q_SLOTS:
         apps.running = {withId(QStringLiteral("other")), running,
                         atPath(QStringLiteral("/usr/bin/other"))};
         QCOMPARE(RunningMonitor::isRunning(item), expected);
+    }
+
+    // A process started from a desktop entry that it does not name for sure counts for an
+    // entry whose Exec line names its program (or its script) with arguments that it has in
+    // their order; never for an entry it names otherwise, and never once it has an identifier.
+    void startedFromAnEntry_data()
+    {
+        QTest::addColumn<QStringList>("command"); // of the entry
+        QTest::addColumn<RunningApplication>("running");
+        QTest::addColumn<bool>("expected");
+
+        const QStringList command{"/usr/bin/ed", "--x", "y"};
+        QTest::newRow("program and arguments")
+            << command << entryLaunch("/usr/bin/ed", {"--x", "y"}) << true;
+        QTest::newRow("arguments between them, as field codes give")
+            << command << entryLaunch("/usr/bin/ed", {"--x", "/home/u/file", "y", "z"}) << true;
+        QTest::newRow("names this entry")
+            << command << entryLaunch("/usr/bin/ed", {"--x", "y"}, "ed") << true;
+        QTest::newRow("names another entry")
+            << command << entryLaunch("/usr/bin/ed", {"--x", "y"}, "other") << false;
+        QTest::newRow("arguments in another order")
+            << command << entryLaunch("/usr/bin/ed", {"y", "--x"}) << false;
+        QTest::newRow("an argument missing")
+            << command << entryLaunch("/usr/bin/ed", {"--x"}) << false;
+        QTest::newRow("another program")
+            << command << entryLaunch("/usr/bin/vi", {"--x", "y"}) << false;
+        RunningApplication script = entryLaunch("/usr/bin/dash", {"/opt/ed", "--x", "y"});
+        script.scriptPath = QStringLiteral("/opt/ed");
+        QTest::newRow("the entry's script") << QStringList{"/opt/ed", "--x"} << script << true;
+        RunningApplication byHand = entryLaunch("/usr/bin/ed", {"--x", "y"});
+        byHand.isEntryLaunch = false;
+        QTest::newRow("not started from an entry") << command << byHand << false;
+        RunningApplication identified = entryLaunch("/usr/bin/ed", {"--x", "y"});
+        identified.bundleIdentifier = QStringLiteral("other");
+        QTest::newRow("with an identifier of its own") << command << identified << false;
+        QTest::newRow("entry without a command")
+            << QStringList() << entryLaunch("/usr/bin/ed", {"--x", "y"}) << false;
+    }
+
+    void startedFromAnEntry()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(RunningApplication, running);
+        QFETCH(bool, expected);
+        FakeRunningApps apps;
+        const QString path = QStringLiteral("/opt/entryLaunch/%1/ed.desktop")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()));
+        apps.identifiers.insert(path, QStringLiteral("ed"));
+        apps.commands.insert(path, command);
+        apps.running = {withId(QStringLiteral("other")), running};
+        QCOMPARE(RunningMonitor::isRunning(application(QStringLiteral("A"), path)), expected);
     }
 
     // The identifier of a path is asked for once per process, also when it has none, and is

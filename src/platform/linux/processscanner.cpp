@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -151,9 +153,16 @@ Environment environmentOf(QByteArrayView block, pid_t pid)
                 QDir::cleanPath(QFile::decodeName(entry.sliced(appImage.size()).toByteArray()));
         return true;
     });
-    if (!launchedFile.isEmpty()
-        && (!launchedPid || launchedPid->toByteArray() == QByteArray::number(pid)))
-        result.desktopFileId = desktopFileIdOf(QFile::decodeName(launchedFile.toByteArray()));
+    const QString launchedId = launchedFile.isEmpty()
+                                   ? QString()
+                                   : desktopFileIdOf(QFile::decodeName(launchedFile.toByteArray()));
+    if (!launchedId.isEmpty()
+        && (!launchedPid || launchedPid->toByteArray() == QByteArray::number(pid))) {
+        result.desktopFileId = launchedId;
+    } else if (launchedPid) {
+        result.isEntryLaunch = true;
+        result.launchIdentifier = launchedId;
+    }
     return result;
 }
 
@@ -163,6 +172,32 @@ QString executableOf(QByteArrayView link)
     if (link.endsWith(deleted))
         link.chop(deleted.size());
     return QFile::decodeName(link.toByteArray());
+}
+
+std::optional<ScriptLine> scriptLineOf(QByteArrayView line)
+{
+    if (!line.startsWith("#!"))
+        return std::nullopt;
+    line = line.sliced(2);
+    if (const qsizetype end = line.indexOf('\n'); end >= 0)
+        line = line.first(end);
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!line.isEmpty() && isBlank(line.front()))
+        line = line.sliced(1);
+    while (!line.isEmpty() && (isBlank(line.back()) || line.back() == '\r'))
+        line.chop(1);
+    qsizetype end = 0;
+    while (end < line.size() && !isBlank(line[end]))
+        ++end;
+    if (end == 0)
+        return std::nullopt;
+    ScriptLine script;
+    script.interpreter = line.first(end).toByteArray();
+    line = line.sliced(end);
+    while (!line.isEmpty() && isBlank(line.front()))
+        line = line.sliced(1);
+    script.option = line.toByteArray();
+    return script;
 }
 
 } // namespace ProcessInfo
@@ -303,23 +338,95 @@ bool ProcessScanner::read(pid_t pid, const char *name, Process &process)
     app.processId = pid;
     char path[32];
     std::snprintf(path, sizeof path, "%s/environ", name);
-    if (readFile(path)) {
-        const ProcessInfo::Environment environment = ProcessInfo::environmentOf(m_text, pid);
-        app.bundleIdentifier = environment.desktopFileId;
-        app.bundlePath = environment.appImage;
-    }
+    bool complete = readFile(path) && !m_text.empty();
+    const ProcessInfo::Environment environment = ProcessInfo::environmentOf(m_text, pid);
+    app.bundleIdentifier = environment.desktopFileId;
+    app.bundlePath = environment.appImage;
+    const QString executable = ProcessInfo::executableOf(process.executable);
     if (app.bundlePath.isEmpty())
-        app.bundlePath = ProcessInfo::executableOf(process.executable);
-    // In the middle of an exec the new program is there before its environment is: read it in
-    // full again at the next look.
-    if (m_text.empty())
+        app.bundlePath = executable;
+
+    std::snprintf(path, sizeof path, "%s/cmdline", name);
+    QList<QByteArray> argv;
+    if (readFile(path) && !m_text.empty()) {
+        forEachPart(m_text, '\0', [&](QByteArrayView word) {
+            argv.append(word.toByteArray());
+            return true;
+        });
+    } else {
+        complete = false;
+    }
+    app.scriptPath = scriptOf(name, argv, executable);
+    // In the middle of an exec the new program is there before its environment and its
+    // arguments are: read it in full again at the next look.
+    if (!complete)
         process.executable.clear();
+
     if (app.bundleIdentifier.isEmpty()) {
         std::snprintf(path, sizeof path, "%s/cgroup", name);
         if (readFile(path))
             app.bundleIdentifier = ProcessInfo::applicationIdOfCgroup(m_text);
     }
+    // Only a process without an identifier of its own is matched by its arguments.
+    if (environment.isEntryLaunch && app.bundleIdentifier.isEmpty()) {
+        app.isEntryLaunch = true;
+        app.launchIdentifier = environment.launchIdentifier;
+        for (qsizetype i = 1; i < argv.size(); ++i)
+            app.arguments.append(QFile::decodeName(argv.at(i)));
+    }
     return true;
+}
+
+QString ProcessScanner::scriptOf(const char *name, const QList<QByteArray> &argv,
+                                 const QString &executable) const
+{
+    // "#!/bin/sh -e" starts "/bin/sh -e SCRIPT ARGUMENTS...": the script follows the program,
+    // or the one option that the script's first line may give it.
+    if (argv.size() < 2)
+        return {};
+    const qsizetype at = argv.at(1).startsWith('-') ? 2 : 1;
+    if (argv.size() <= at || argv.at(at).isEmpty())
+        return {};
+    const QByteArray &given = argv.at(at);
+    // A relative path is relative to the folder the process was started in, as far as it has
+    // not moved since.
+    const QByteArray file =
+        given.startsWith('/') ? given : "/proc/" + QByteArray(name) + "/cwd/" + given;
+    // Only a regular file is opened, never waiting (a fifo, a device).
+    struct stat info;
+    if (stat(file.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    const int fd = open(file.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    // As much of the first line as the kernel itself reads.
+    char head[256];
+    ssize_t got = -1;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        do
+            got = ::read(fd, head, sizeof head);
+        while (got < 0 && errno == EINTR);
+    }
+    close(fd);
+    if (got <= 0)
+        return {};
+    const std::optional<ProcessInfo::ScriptLine> line =
+        ProcessInfo::scriptLineOf(QByteArrayView(head, got));
+    if (!line)
+        return {};
+    bool runsIt = false;
+    if (line->interpreter == "/usr/bin/env" || line->interpreter == "/bin/env") {
+        // "#!/usr/bin/env sh": env runs the program it looks up under the name given.
+        runsIt = at == 1 && !line->option.isEmpty() && argv.at(0) == line->option;
+    } else {
+        char interpreter[PATH_MAX];
+        runsIt = realpath(line->interpreter.constData(), interpreter)
+                 && QFile::decodeName(interpreter) == executable;
+    }
+    char script[PATH_MAX];
+    if (!runsIt || !realpath(file.constData(), script))
+        return {};
+    return QFile::decodeName(script);
 }
 
 bool ProcessScanner::readFile(const char *name)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <dirent.h>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <unordered_map>
@@ -71,6 +72,11 @@ private:
     void schedule(Process &process) const;
     // The link /proc/PID/exe of the process folder `name`; empty when it has none.
     std::string executable(const char *name) const;
+    // The canonical path of the script that the process (folder `name`, command line `argv`,
+    // executable `executable`) runs as the interpreter its "#!" line names; empty when it runs
+    // none. Reads at most the first line of one file, and only a regular file.
+    QString scriptOf(const char *name, const QList<QByteArray> &argv,
+                     const QString &executable) const;
     // Reads the file `name` below /proc into m_text; false when it cannot be read.
     bool readFile(const char *name);
 
@@ -95,11 +101,16 @@ QString applicationIdOfCgroup(QByteArrayView cgroup);
 
 // What the environment block `block` (NUL-separated, as in /proc/PID/environ) of process
 // `pid` says about it: the desktop-file id of GIO_LAUNCHED_DESKTOP_FILE, when
-// GIO_LAUNCHED_DESKTOP_FILE_PID is missing or names this process (a child that inherited the
-// variable is not the launched application), and the AppImage path of APPIMAGE.
+// GIO_LAUNCHED_DESKTOP_FILE_PID is missing or names this process; whether it was started from
+// a desktop entry that it does not name for sure (GIO_LAUNCHED_DESKTOP_FILE_PID names another
+// process: a launcher that went on in a child, or the launched program whose child this is; or
+// GIO_LAUNCHED_DESKTOP_FILE is missing, as after `gio launch`), with the id of the entry that
+// GIO_LAUNCHED_DESKTOP_FILE names; and the AppImage path of APPIMAGE.
 struct Environment
 {
     QString desktopFileId;
+    bool isEntryLaunch = false;
+    QString launchIdentifier;
     QString appImage;
 };
 Environment environmentOf(QByteArrayView block, pid_t pid);
@@ -107,5 +118,16 @@ Environment environmentOf(QByteArrayView block, pid_t pid);
 // The executable path that readlink gives for /proc/PID/exe, without the " (deleted)" that the
 // kernel adds once the file was replaced, as package upgrades do.
 QString executableOf(QByteArrayView link);
+
+// The program and its options that the first line `line` of a script names ("#!/bin/sh -e"
+// gives "/bin/sh" and "-e"), as the kernel reads it: the interpreter up to the first blank, the
+// rest of the line as one word, blanks at both ends removed. Nothing when `line` does not begin
+// with "#!" or names no program.
+struct ScriptLine
+{
+    QByteArray interpreter;
+    QByteArray option;
+};
+std::optional<ScriptLine> scriptLineOf(QByteArrayView line);
 
 } // namespace ProcessInfo

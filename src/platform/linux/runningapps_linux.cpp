@@ -1,17 +1,35 @@
 #include "platform/runningapps.h"
 
+#include "common/pathtext.h"
 #include "platform/linux/desktopentryfile.h"
+#include "platform/linux/gio.h"
 #include "platform/linux/processscanner.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QObject>
+#include <QStandardPaths>
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
 #include <thread>
 
 namespace {
+
+// `word` of an Exec line with "%%" made a percent sign; nothing when it holds a field code.
+std::optional<QString> withoutFieldCodes(const QString &word)
+{
+    QString text;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        if (word.at(i) == QLatin1Char('%')) {
+            if (i + 1 == word.size() || word.at(i + 1) != QLatin1Char('%'))
+                return std::nullopt;
+            ++i;
+        }
+        text += word.at(i);
+    }
+    return text;
+}
 
 // Scans /proc on the main thread while nobody observes, so that the list is never older than
 // one poll interval; once the first observer is added, a background thread scans once per
@@ -43,6 +61,39 @@ public:
         QString id = QFileInfo(appPath).fileName();
         id.chop(int(sizeof(".desktop") - 1));
         return id;
+    }
+
+    QStringList bundleCommand(const QString &appPath) override
+    {
+        if (!appPath.endsWith(QLatin1String(".desktop")))
+            return {};
+        const DesktopEntryFile file(appPath);
+        if (!file.isApplication())
+            return {};
+        const QByteArray exec = file.string(G_KEY_FILE_DESKTOP_KEY_EXEC).toUtf8();
+        gchar **argv = nullptr;
+        if (exec.isEmpty() || !g_shell_parse_argv(exec.constData(), nullptr, &argv, nullptr))
+            return {};
+        QStringList words;
+        for (gchar **word = argv; *word; ++word)
+            words << QString::fromUtf8(*word);
+        g_strfreev(argv);
+
+        const QString &name = words.first();
+        const QString found = name.contains(QLatin1Char('/'))
+                                  ? PathText::outside(name)
+                                  : QStandardPaths::findExecutable(name);
+        const QString program = found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
+        if (program.isEmpty())
+            return {};
+        QStringList command{program};
+        for (qsizetype i = 1; i < words.size(); ++i) {
+            // A field code is replaced by what the launch gives (files, the icon, the name),
+            // so only the words without one are known beforehand.
+            if (const std::optional<QString> word = withoutFieldCodes(words.at(i)))
+                command << *word;
+        }
+        return command;
     }
 
     QList<RunningApplication> runningApplications() override

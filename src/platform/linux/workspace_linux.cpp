@@ -1,5 +1,6 @@
 #include "platform/workspace.h"
 
+#include "common/launchenvironment.h"
 #include "common/pathtext.h"
 #include "platform/defaults.h"
 #include "platform/linux/desktopentryfile.h"
@@ -119,6 +120,14 @@ QString startFolder()
     return QDir::homePath();
 }
 
+// The environment of a program started here, with `extra` added.
+QStringList launchEnvironment(const QProcessEnvironment &extra = {})
+{
+    QProcessEnvironment environment = LaunchEnvironment::clean();
+    environment.insert(extra);
+    return environment.toStringList();
+}
+
 // Starts the program file at `program` with `arguments` in `folder`, detached, with `extra` added
 // to its environment; the reason when it cannot be started.
 QString startDetached(const QString &program, const QStringList &arguments,
@@ -126,12 +135,7 @@ QString startDetached(const QString &program, const QStringList &arguments,
 {
     if (const QString problem = fileProblem(program); !problem.isEmpty())
         return problem;
-    QStringList environment;
-    if (!extra.isEmpty()) {
-        QProcessEnvironment full = QProcessEnvironment::systemEnvironment();
-        full.insert(extra);
-        environment = full.toStringList();
-    }
+    const QStringList environment = launchEnvironment(extra);
     // Absolute, so that a bare file name is never looked up on PATH instead.
     const QString error = DetachedStart::start(
         QFileInfo(PathText::outside(program)).absoluteFilePath(), arguments, folder, environment);
@@ -249,7 +253,8 @@ void openWithDesktop(const QUrl &url)
                                : url.toString(QUrl::FullyEncoded);
     if (target.startsWith(QLatin1Char('-')))
         return;
-    if (xdgOpen.isEmpty() || !QProcess::startDetached(xdgOpen, {target}, startFolder()))
+    if (xdgOpen.isEmpty()
+        || !DetachedStart::start(xdgOpen, {target}, startFolder(), launchEnvironment()).isEmpty())
         QDesktopServices::openUrl(url);
 }
 
