@@ -3,22 +3,33 @@
 // with the environment a status run of git had, in the same 50 repositories; and the time
 // the menu spends on git for 500 entries (the git state of each: its git directory looked up
 // once, its branch read, its last status looked up) beside its floor, the same existence tests
-// and HEAD reads made with bare system calls.
+// and HEAD reads made with bare system calls; and the CPU time that the started git monitor,
+// watching the 50 repositories, spends per minute while nothing changes (its timed refresh
+// included), beside the same wait without it.
 // Goal: the batch within 1.1 x the shell loop.
+// Usage: bench_git [seconds of each idle measurement, at least one refresh period: 60]
 
 #include "benchtiming.h"
 #include "core/gitmonitor.h"
+#include "core/store.h"
 
+#include "support/capturinglog.h"
 #include "support/gitrepos.h"
+#include "support/recordingwidgetcenter.h"
 #include "support/sampleentries.h"
 #include "support/testhome.h"
+#include "support/testhotkeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +139,24 @@ double bareMs(const QList<QByteArray> &folders)
     });
 }
 
+// User and system CPU time of this process so far, in milliseconds.
+double cpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The CPU time per minute this process spends in its event loop for `seconds`.
+double idleCpuPerMinute(int seconds)
+{
+    const double before = cpuMilliseconds();
+    QTimer::singleShot(seconds * 1000, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    return (cpuMilliseconds() - before) * 60.0 / seconds;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -195,5 +224,35 @@ int main(int argc, char **argv)
     std::printf("  floor: the same stat calls and HEAD reads, bare:                  %8.3f ms\n",
                 bareMedian);
     std::printf("  ratio: %.2f x\n", menuMedian / bareMedian);
+    std::fflush(stdout);
+
+    // Idle: the store holds one entry per repository, the monitor watches their git folders
+    // and reads every status at start, then once per period. Not measured: the first batches.
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const double bareIdle = idleCpuPerMinute(seconds);
+    CapturingLog log;
+    RecordingWidgetCenter center;
+    TestHotKeys hotKeys;
+    GitMonitor &monitor = GitMonitor::shared();
+    Store::shared().setItems(batchEntries);
+    monitor.start();
+    // The batch at start and the one after the store's save.
+    while (monitor.refreshing() || monitor.statuses().size() < repositories.size()) {
+        QEventLoop wait;
+        QTimer::singleShot(50, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    int batches = 0;
+    QObject::connect(&monitor, &GitMonitor::statusesRead, [&batches] { ++batches; });
+    const double monitoredIdle = idleCpuPerMinute(seconds);
+    const auto percent = [](double msPerMinute) { return msPerMinute / 600.0; };
+    std::printf("CPU time per minute, idle, measured over %d s after the first batches and scaled "
+                "(user + system, whole process):\n"
+                "  with the git monitor watching %lld git folders (refresh every %lld s; %d "
+                "batches in the measurement): %8.2f ms = %.4f %% of one core\n"
+                "  floor, the same wait without the monitor:        %8.2f ms = %.4f %%\n",
+                seconds, static_cast<long long>(monitor.watchedDirectories().size()),
+                static_cast<long long>(monitor.schedule().period.count() / 1000), batches,
+                monitoredIdle, percent(monitoredIdle), bareIdle, percent(bareIdle));
     return 0;
 }
