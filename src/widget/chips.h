@@ -46,6 +46,11 @@ struct FilterBar
     QList<FilterChip> chips;
     std::optional<MoreInfo> more;
 
+    // More chips than any bar shows: chips are at least 16 points plus their symbol wide. A list
+    // of chips may stop after this many, plus the active chip when it comes later; the bar draws
+    // it just as the whole list.
+    static constexpr qsizetype mostChips = 64;
+
     // Compact from four chips on, the more chip counted as one.
     bool isCompact() const;
     // Whether the chip shows its name beside its symbol: always when active, else only in a bar

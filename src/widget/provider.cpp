@@ -2,6 +2,7 @@
 
 #include "common/pngfile.h"
 #include "shared/widgetshared.h"
+#include "widget/chips.h"
 #include "widget/systeminfo.h"
 #include "widget/widgetfeed.h"
 
@@ -147,19 +148,25 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
         }
         chips.append({QString(), QCoreApplication::translate("Zandrit", "Alle"),
                       QStringLiteral("square.grid.2x2"), filter.isEmpty()});
-        // One chip per group id: a feed that names an id twice gets the chip of the first.
-        if (groupIds.size() == feed.groups.size()) {
-            chips.reserve(feed.groups.size() + 1);
-            for (const WidgetGroup &group : feed.groups)
-                chips.append({group.id, group.name, group.symbol, group.id == filter});
-        } else {
-            QSet<QString> chipIds;
-            for (const WidgetGroup &group : feed.groups) {
+        // One chip per group id: a feed that names an id twice gets the chip of the first. Only
+        // the chips a bar can show are made, and the active one wherever it stands.
+        const bool unique = groupIds.size() == feed.groups.size();
+        QSet<QString> chipIds;
+        bool activeMade = filter.isEmpty();
+        for (const WidgetGroup &group : feed.groups) {
+            const bool full = chips.size() >= FilterBar::mostChips;
+            if (full && activeMade)
+                break;
+            if (full && group.id != filter)
+                continue;
+            if (!unique) {
                 if (chipIds.contains(group.id))
                     continue;
                 chipIds.insert(group.id);
-                chips.append({group.id, group.name, group.symbol, group.id == filter});
             }
+            const bool active = group.id == filter;
+            activeMade = activeMade || active;
+            chips.append({group.id, group.name, group.symbol, active});
         }
     }
 

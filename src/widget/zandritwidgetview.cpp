@@ -27,8 +27,7 @@ QString ZandritWidgetView::emptyText()
 
 ZandritEntry ZandritWidgetView::drawable(const ZandritEntry &entry)
 {
-    // More chips than any bar shows: chips are at least 16 points plus their symbol wide.
-    constexpr qsizetype mostChips = 64;
+    constexpr qsizetype mostChips = FilterBar::mostChips;
     ZandritEntry kept = entry;
     QSet<QString> named;
     for (Tile &tile : kept.tiles) {

@@ -4,6 +4,7 @@
 #include "shared/widgetshared.h"
 #include "support/testhome.h"
 #include "support/widgetcontainer.h"
+#include "widget/chips.h"
 #include "widget/provider.h"
 #include "widget/systeminfo.h"
 
@@ -251,7 +252,69 @@ private Q_SLOTS:
             QCOMPARE(entry.total, count);
             QCOMPARE(entry.sectioned,
                      family == WidgetFamily::Large || family == WidgetFamily::ExtraLarge);
-            QCOMPARE(entry.chips.size(), family == WidgetFamily::Small ? 0 : count + 1);
+            QCOMPARE(entry.chips.size(), family == WidgetFamily::Small ? 0 : FilterBar::mostChips);
+        }
+    }
+
+    // Of 100,000 groups only the chips a bar can show are made: the first ones in the feed's
+    // order, and the active chip wherever its group stands; a group id named twice still gets
+    // the chip of its first group.
+    void chipsOfManyGroups_data()
+    {
+        QTest::addColumn<int>("active"); // index of the filtered group; -1 for none
+        QTest::addColumn<bool>("twice"); // the groups come again, in the same order, renamed
+        for (const bool twice : {false, true}) {
+            const char *suffix = twice ? " ids twice" : "";
+            QTest::addRow("no filter%s", suffix) << -1 << twice;
+            QTest::addRow("early filter%s", suffix) << 5 << twice;
+            QTest::addRow("last shown filter%s", suffix) << int(FilterBar::mostChips - 2) << twice;
+            QTest::addRow("first hidden filter%s", suffix)
+                << int(FilterBar::mostChips - 1) << twice;
+            QTest::addRow("late filter%s", suffix) << 99999 << twice;
+        }
+    }
+
+    void chipsOfManyGroups()
+    {
+        QFETCH(int, active);
+        QFETCH(bool, twice);
+        TestHome home;
+        constexpr int count = 100000;
+        WidgetData feed;
+        const auto groupId = [](int i) {
+            return QStringLiteral("11111111-0000-0000-0000-%1").arg(i, 12, 10, QLatin1Char('0'));
+        };
+        for (int i = 0; i < count; ++i)
+            feed.groups.append(FeedBuilder::group(groupId(i), QStringLiteral("G%1").arg(i),
+                                                  QStringLiteral("folder")));
+        if (twice) {
+            for (int i = 0; i < count; ++i)
+                feed.groups.append(FeedBuilder::group(groupId(i), QStringLiteral("H%1").arg(i),
+                                                      QStringLiteral("star")));
+        }
+        feed.items.append(item(QStringLiteral("AAAAAAAA-0000-0000-0000-000000000001"),
+                               QStringLiteral("E"), groupId(0)));
+        WidgetContainer::writeFeed(feed);
+        if (active >= 0)
+            WidgetContainer::writeFilter(groupId(active).toUtf8());
+
+        // All chips, made one per group id as the bar would have them without a limit.
+        QList<FilterChip> all{{QString(), QStringLiteral("Alle"),
+                               QStringLiteral("square.grid.2x2"), active < 0}};
+        for (int i = 0; i < count; ++i)
+            all.append({groupId(i), QStringLiteral("G%1").arg(i), QStringLiteral("folder"),
+                        i == active});
+        QList<FilterChip> expected = all.first(FilterBar::mostChips);
+        if (active >= FilterBar::mostChips - 1)
+            expected.append(all[active + 1]);
+
+        for (const WidgetFamily family : {WidgetFamily::Medium, WidgetFamily::Large}) {
+            const ZandritEntry entry = Provider().snapshot({}, family);
+            QVERIFY2(entry.chips == expected,
+                     describe(entry.chips.mid(FilterBar::mostChips - 2)) + "\nexpected\n"
+                         + describe(expected.mid(FilterBar::mostChips - 2)));
+            QCOMPARE(entry.chips.size(), expected.size());
+            QCOMPARE(entry.moreTarget, active < 0 ? QString() : groupId(active));
         }
     }
 
