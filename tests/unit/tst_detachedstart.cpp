@@ -17,7 +17,9 @@ namespace {
 
 // A program that notes, in the file named by its first argument, each further argument on a
 // line, then its folder, the value of ZANDRIT_PROBE, its process and session ids, and the
-// signals it ignores and blocks (hexadecimal masks from the kernel).
+// signals it ignores and blocks (hexadecimal masks from the kernel). The shell reads its own
+// masks itself: a command it forks could read them while the shell blocks every signal around
+// that fork.
 const QByteArray probe = "#!/bin/sh\n"
                          "out=$1; shift\n"
                          "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n"
@@ -25,8 +27,10 @@ const QByteArray probe = "#!/bin/sh\n"
                          "  printf '%s\\n' \"${ZANDRIT_PROBE-unset}\"\n"
                          "  echo $$\n"
                          "  cut -d' ' -f6 /proc/$$/stat\n"
-                         "  sed -n 's/^SigIgn:\\t//p' /proc/$$/status\n"
-                         "  sed -n 's/^SigBlk:\\t//p' /proc/$$/status\n"
+                         "  while IFS= read -r l; do case $l in SigIgn:*) echo \"${l#*:\t}\";; esac;"
+                         "  done < /proc/$$/status\n"
+                         "  while IFS= read -r l; do case $l in SigBlk:*) echo \"${l#*:\t}\";; esac;"
+                         "  done < /proc/$$/status\n"
                          "} > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n";
 
 struct Notes
