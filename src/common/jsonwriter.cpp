@@ -1,117 +1,56 @@
 #include "common/jsonwriter.h"
 
+#include "common/uuidtext.h"
+
 #include <QCborValue>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace JsonWriter {
+
 namespace {
 
-void writeString(QByteArray &out, const QString &text)
-{
-    out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (u < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", u);
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
-bool writeNumber(QByteArray &out, const QJsonValue &value)
-{
-    // QJsonValue keeps integers and doubles apart internally; CBOR conversion tells which.
-    const QCborValue cbor = QCborValue::fromJsonValue(value);
-    if (cbor.isInteger()) {
-        out += QByteArray::number(cbor.toInteger());
-        return true;
-    }
-    const double d = value.toDouble();
-    if (!std::isfinite(d))
-        return false;
-    if (d == std::trunc(d) && std::fabs(d) < 1e15) {
-        // Integral doubles are written without an exponent or fraction, as JSON encoders do.
-        out += QByteArray::number(static_cast<qint64>(d));
-        return true;
-    }
-    out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
-    return true;
-}
-
-void newline(QByteArray &out, Style style, int depth)
-{
-    if (style == Style::Pretty) {
-        out += '\n';
-        out += QByteArray(depth * 2, ' ');
-    }
-}
-
-bool writeValue(QByteArray &out, const QJsonValue &value, Style style, int depth)
+bool writeValue(Document &out, const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::Null:
-    case QJsonValue::Undefined: out += "null"; return true;
-    case QJsonValue::Bool: out += value.toBool() ? "true" : "false"; return true;
-    case QJsonValue::Double: return writeNumber(out, value);
-    case QJsonValue::String: writeString(out, value.toString()); return true;
-    case QJsonValue::Array: {
-        const QJsonArray array = value.toArray();
-        if (array.isEmpty()) {
-            out += "[]";
+    case QJsonValue::Undefined: out.null(); return true;
+    case QJsonValue::Bool: out.boolean(value.toBool()); return true;
+    case QJsonValue::Double: {
+        // QJsonValue keeps integers and doubles apart internally; CBOR conversion tells which.
+        const QCborValue cbor = QCborValue::fromJsonValue(value);
+        if (cbor.isInteger()) {
+            out.integer(cbor.toInteger());
             return true;
         }
-        out += '[';
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            if (i > 0)
-                out += ',';
-            newline(out, style, depth + 1);
-            if (!writeValue(out, array.at(i), style, depth + 1))
+        return out.number(value.toDouble());
+    }
+    case QJsonValue::String: out.string(value.toString()); return true;
+    case QJsonValue::Array: {
+        const QJsonArray array = value.toArray();
+        out.beginArray();
+        for (const QJsonValue &element : array) {
+            if (!writeValue(out, element))
                 return false;
         }
-        newline(out, style, depth);
-        out += ']';
+        out.endArray();
         return true;
     }
     case QJsonValue::Object: {
         const QJsonObject object = value.toObject();
-        if (object.isEmpty()) {
-            out += "{}";
-            return true;
-        }
         QStringList keys = object.keys();
         std::sort(keys.begin(), keys.end());
-        out += '{';
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            if (i > 0)
-                out += ',';
-            newline(out, style, depth + 1);
-            writeString(out, keys.at(i));
-            out += style == Style::Pretty ? " : " : ":";
-            if (!writeValue(out, object.value(keys.at(i)), style, depth + 1))
+        out.beginObject();
+        for (const QString &key : std::as_const(keys)) {
+            out.key(key);
+            if (!writeValue(out, object.value(key)))
                 return false;
         }
-        newline(out, style, depth);
-        out += '}';
+        out.endObject();
         return true;
     }
     }
@@ -122,10 +61,236 @@ bool writeValue(QByteArray &out, const QJsonValue &value, Style style, int depth
 
 std::optional<QByteArray> write(const QJsonValue &value, Style style)
 {
-    QByteArray out;
-    if (!writeValue(out, value, style, 0))
+    Document out(style);
+    if (!writeValue(out, value))
         return std::nullopt;
-    return out;
+    return out.take();
+}
+
+Document::Document(Style style, qsizetype expectedSize)
+    : m_style(style)
+{
+    if (expectedSize > 0)
+        m_out.reserve(expectedSize);
+}
+
+char *Document::room(qsizetype bytes)
+{
+    const qsizetype used = m_out.size();
+    if (m_out.capacity() - used < bytes)
+        m_out.reserve(std::max(used + bytes, 2 * m_out.capacity()));
+    m_out.resize(used + bytes);
+    return m_out.data() + used;
+}
+
+void Document::commit(const char *end)
+{
+    m_out.resize(end - m_out.constData());
+}
+
+void Document::append(const char *text, qsizetype size)
+{
+    char *at = room(size);
+    std::copy_n(text, size, at);
+}
+
+void Document::beforeValue()
+{
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (m_empty.isEmpty())
+        return;
+    const qsizetype depth = m_empty.size();
+    char *at = room(2 + 2 * depth);
+    if (!m_empty.last())
+        *at++ = ',';
+    m_empty.last() = false;
+    if (m_style == Style::Pretty) {
+        *at++ = '\n';
+        at = std::fill_n(at, 2 * depth, ' ');
+    }
+    commit(at);
+}
+
+void Document::close(char bracket)
+{
+    const bool empty = m_empty.last();
+    m_empty.removeLast();
+    const qsizetype depth = m_empty.size();
+    char *at = room(2 + 2 * depth);
+    if (!empty && m_style == Style::Pretty) {
+        *at++ = '\n';
+        at = std::fill_n(at, 2 * depth, ' ');
+    }
+    *at++ = bracket;
+    commit(at);
+}
+
+void Document::beginObject()
+{
+    beforeValue();
+    append("{", 1);
+    m_empty.append(true);
+}
+
+void Document::endObject()
+{
+    close('}');
+}
+
+void Document::beginArray()
+{
+    beforeValue();
+    append("[", 1);
+    m_empty.append(true);
+}
+
+void Document::endArray()
+{
+    close(']');
+}
+
+void Document::key(QStringView name)
+{
+    beforeValue();
+    string(name);
+    if (m_style == Style::Pretty)
+        append(" : ", 3);
+    else
+        append(":", 1);
+    m_afterKey = true;
+}
+
+void Document::key(QLatin1StringView name)
+{
+    // Keys are plain ASCII names: nothing in them needs escaping.
+    beforeValue();
+    char *at = room(name.size() + 5);
+    *at++ = '"';
+    at = std::copy_n(name.data(), name.size(), at);
+    *at++ = '"';
+    if (m_style == Style::Pretty)
+        at = std::copy_n(" : ", 3, at);
+    else
+        *at++ = ':';
+    commit(at);
+    m_afterKey = true;
+}
+
+void Document::string(QStringView text)
+{
+    beforeValue();
+    // At most six bytes per UTF-16 unit ("\u001f"), and the two quotes.
+    char *at = room(6 * text.size() + 2);
+    *at++ = '"';
+    const char16_t *next = text.utf16();
+    const char16_t *const end = next + text.size();
+    while (next < end) {
+        const char16_t c = *next++;
+        if (c < 0x80) {
+            if (c >= 0x20 && c != u'"' && c != u'\\' && c != u'/') {
+                *at++ = char(c);
+                continue;
+            }
+            *at++ = '\\';
+            switch (c) {
+            case u'"': *at++ = '"'; break;
+            case u'\\': *at++ = '\\'; break;
+            case u'/': *at++ = '/'; break;
+            case u'\b': *at++ = 'b'; break;
+            case u'\f': *at++ = 'f'; break;
+            case u'\n': *at++ = 'n'; break;
+            case u'\r': *at++ = 'r'; break;
+            case u'\t': *at++ = 't'; break;
+            default: {
+                static constexpr char hex[] = "0123456789abcdef";
+                *at++ = 'u';
+                *at++ = '0';
+                *at++ = '0';
+                *at++ = hex[c >> 4];
+                *at++ = hex[c & 0xf];
+            }
+            }
+        } else if (c < 0x800) {
+            *at++ = char(0xc0 | (c >> 6));
+            *at++ = char(0x80 | (c & 0x3f));
+        } else if (QChar::isSurrogate(c)) {
+            if (QChar::isHighSurrogate(c) && next < end && QChar::isLowSurrogate(*next)) {
+                const char32_t u = QChar::surrogateToUcs4(c, *next++);
+                *at++ = char(0xf0 | (u >> 18));
+                *at++ = char(0x80 | ((u >> 12) & 0x3f));
+                *at++ = char(0x80 | ((u >> 6) & 0x3f));
+                *at++ = char(0x80 | (u & 0x3f));
+            } else {
+                // A surrogate without its partner has no UTF-8 form.
+                *at++ = '?';
+            }
+        } else {
+            *at++ = char(0xe0 | (c >> 12));
+            *at++ = char(0x80 | ((c >> 6) & 0x3f));
+            *at++ = char(0x80 | (c & 0x3f));
+        }
+    }
+    *at++ = '"';
+    commit(at);
+}
+
+void Document::uuid(const QUuid &id)
+{
+    beforeValue();
+    char *at = room(38);
+    *at++ = '"';
+    UuidText::write(id, at);
+    at += 36;
+    *at++ = '"';
+    commit(at);
+}
+
+void Document::null()
+{
+    beforeValue();
+    append("null", 4);
+}
+
+void Document::boolean(bool value)
+{
+    beforeValue();
+    if (value)
+        append("true", 4);
+    else
+        append("false", 5);
+}
+
+void Document::integer(qint64 value)
+{
+    beforeValue();
+    char *at = room(20);
+    commit(std::to_chars(at, at + 20, value).ptr);
+}
+
+bool Document::number(double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    // Integral doubles up to 2^53 are written without an exponent or fraction: QJsonValue
+    // keeps them as integers, and so the first writer wrote them.
+    if (value == std::trunc(value) && std::fabs(value) <= 9007199254740992.0) {
+        integer(static_cast<qint64>(value));
+        return true;
+    }
+    beforeValue();
+    const QByteArray text = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+    append(text.constData(), text.size());
+    return true;
+}
+
+QByteArray Document::take()
+{
+    m_empty.clear();
+    m_afterKey = false;
+    return std::exchange(m_out, {});
 }
 
 } // namespace JsonWriter

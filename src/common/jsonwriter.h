@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QJsonValue>
+#include <QStringView>
+#include <QUuid>
+#include <QVarLengthArray>
 #include <optional>
 
 // A JSON writer with the exact output the store file and the widget feed need, which
@@ -14,5 +17,52 @@ enum class Style { Compact, Pretty };
 // Returns the encoded text, or nothing when the value holds a number that JSON cannot
 // represent (NaN or an infinity).
 std::optional<QByteArray> write(const QJsonValue &value, Style style);
+
+// Writes one document value by value straight into its bytes, without a tree in between, with
+// exactly the output of write() for the same values: Pretty indents by two blanks and puts
+// " : " after a key, Compact has no blank at all; strings are UTF-8 with '"', '\\', '/' and
+// the control characters escaped (a lone surrogate becomes '?', as QString::toUtf8() has it).
+// The caller gives the keys of each object in ascending order, as write() sorts them.
+class Document
+{
+public:
+    // `expectedSize`: the room to reserve at once (the size of the last such document).
+    explicit Document(Style style, qsizetype expectedSize = 0);
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    // The key of the next value in the object open now.
+    void key(QStringView name);
+    void key(QLatin1StringView name);
+
+    void string(QStringView text);
+    // The id in its upper-case canonical text (8-4-4-4-12 hexadecimal digits), as a string.
+    void uuid(const QUuid &id);
+    void null();
+    void boolean(bool value);
+    void integer(qint64 value);
+    // Integral values up to 2^53 without fraction or exponent, others in their shortest
+    // round-trip form. A NaN or an infinity writes nothing and returns false.
+    bool number(double value);
+
+    // The bytes written; the document is empty afterwards.
+    QByteArray take();
+
+private:
+    void beforeValue();
+    void close(char bracket);
+    // Room for `bytes` more bytes; returns where they go. commit() ends the write there.
+    char *room(qsizetype bytes);
+    void commit(const char *end);
+    void append(const char *text, qsizetype size);
+
+    QByteArray m_out;
+    Style m_style;
+    // Per open array or object: whether nothing has been written into it yet.
+    QVarLengthArray<bool, 8> m_empty;
+    bool m_afterKey = false;
+};
 
 } // namespace JsonWriter

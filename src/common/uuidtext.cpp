@@ -2,9 +2,35 @@
 
 namespace UuidText {
 
+void write(const QUuid &id, char *out)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const auto put = [&out](quint64 value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            out[i] = digits[value & 0xf];
+            value >>= 4;
+        }
+        out += count;
+    };
+    put(id.data1, 8);
+    *out++ = '-';
+    put(id.data2, 4);
+    *out++ = '-';
+    put(id.data3, 4);
+    *out++ = '-';
+    put(quint64(id.data4[0]) << 8 | id.data4[1], 4);
+    *out++ = '-';
+    quint64 node = 0;
+    for (int i = 2; i < 8; ++i)
+        node = node << 8 | id.data4[i];
+    put(node, 12);
+}
+
 QString format(const QUuid &id)
 {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    char text[36];
+    write(id, text);
+    return QString::fromLatin1(text, 36);
 }
 
 std::optional<QUuid> parse(const QString &text)

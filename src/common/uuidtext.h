@@ -10,6 +10,9 @@ namespace UuidText {
 
 QString format(const QUuid &id);
 
+// Writes the 36 characters of the text form to `out`.
+void write(const QUuid &id, char *out);
+
 // Nothing unless `text` is exactly the canonical form (no braces, no blanks).
 std::optional<QUuid> parse(const QString &text);
 

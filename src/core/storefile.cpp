@@ -12,38 +12,6 @@ namespace {
 
 using JsonReader::ObjectReader;
 
-QJsonObject encodeItem(const LaunchItem &item)
-{
-    QJsonObject object{
-        {QStringLiteral("appPath"), item.appPath},
-        {QStringLiteral("autoStart"), item.autoStart},
-        {QStringLiteral("command"), item.command},
-        {QStringLiteral("filePath"), item.filePath},
-        {QStringLiteral("iconAppPath"), item.iconAppPath},
-        {QStringLiteral("id"), UuidText::format(item.id)},
-        {QStringLiteral("kind"), LaunchKinds::text(item.kind)},
-        {QStringLiteral("name"), item.name},
-        {QStringLiteral("terminalAppPath"), item.terminalAppPath},
-        {QStringLiteral("workingDirectory"), item.workingDirectory},
-    };
-    if (item.groupID)
-        object.insert(QStringLiteral("groupID"), UuidText::format(*item.groupID));
-    if (item.shortcut) {
-        object.insert(
-            QStringLiteral("shortcut"),
-            QJsonObject{{QStringLiteral("carbonKeyCode"), item.shortcut->carbonKeyCode},
-                        {QStringLiteral("carbonModifiers"), item.shortcut->carbonModifiers}});
-    }
-    return object;
-}
-
-QJsonObject encodeGroup(const ItemGroup &group)
-{
-    return {{QStringLiteral("id"), UuidText::format(group.id)},
-            {QStringLiteral("name"), group.name},
-            {QStringLiteral("symbol"), group.symbol}};
-}
-
 std::optional<QUuid> readUuid(ObjectReader &reader, const QString &key, const QString &text)
 {
     const auto id = UuidText::parse(text);
@@ -142,17 +110,72 @@ std::optional<Contents> decodeLayout2(const QJsonValue &root, QString *error)
 
 QByteArray encode(const QList<ItemGroup> &groups, const QList<LaunchItem> &items)
 {
-    QJsonArray groupArray;
-    for (const ItemGroup &group : groups)
-        groupArray.append(encodeGroup(group));
-    QJsonArray itemArray;
+    // Written straight from the records, keys in ascending order; the room for a usual entry
+    // is reserved at once.
+    qsizetype expected = 64 + groups.size() * 160 + items.size() * 420;
     for (const LaunchItem &item : items)
-        itemArray.append(encodeItem(item));
-    const QJsonObject envelope{{QStringLiteral("groups"), groupArray},
-                               {QStringLiteral("items"), itemArray},
-                               {QStringLiteral("version"), 2}};
-    // Only numbers can make the writer fail, and the envelope holds finite integers alone.
-    return *JsonWriter::write(envelope, JsonWriter::Style::Pretty);
+        expected += item.name.size() + item.appPath.size() + item.filePath.size()
+                    + item.workingDirectory.size() + item.command.size()
+                    + item.terminalAppPath.size() + item.iconAppPath.size();
+    JsonWriter::Document out(JsonWriter::Style::Pretty, expected);
+    out.beginObject();
+    out.key(QLatin1StringView("groups"));
+    out.beginArray();
+    for (const ItemGroup &group : groups) {
+        out.beginObject();
+        out.key(QLatin1StringView("id"));
+        out.uuid(group.id);
+        out.key(QLatin1StringView("name"));
+        out.string(group.name);
+        out.key(QLatin1StringView("symbol"));
+        out.string(group.symbol);
+        out.endObject();
+    }
+    out.endArray();
+    out.key(QLatin1StringView("items"));
+    out.beginArray();
+    for (const LaunchItem &item : items) {
+        out.beginObject();
+        out.key(QLatin1StringView("appPath"));
+        out.string(item.appPath);
+        out.key(QLatin1StringView("autoStart"));
+        out.boolean(item.autoStart);
+        out.key(QLatin1StringView("command"));
+        out.string(item.command);
+        out.key(QLatin1StringView("filePath"));
+        out.string(item.filePath);
+        if (item.groupID) {
+            out.key(QLatin1StringView("groupID"));
+            out.uuid(*item.groupID);
+        }
+        out.key(QLatin1StringView("iconAppPath"));
+        out.string(item.iconAppPath);
+        out.key(QLatin1StringView("id"));
+        out.uuid(item.id);
+        out.key(QLatin1StringView("kind"));
+        out.string(LaunchKinds::text(item.kind));
+        out.key(QLatin1StringView("name"));
+        out.string(item.name);
+        if (item.shortcut) {
+            out.key(QLatin1StringView("shortcut"));
+            out.beginObject();
+            out.key(QLatin1StringView("carbonKeyCode"));
+            out.integer(item.shortcut->carbonKeyCode);
+            out.key(QLatin1StringView("carbonModifiers"));
+            out.integer(item.shortcut->carbonModifiers);
+            out.endObject();
+        }
+        out.key(QLatin1StringView("terminalAppPath"));
+        out.string(item.terminalAppPath);
+        out.key(QLatin1StringView("workingDirectory"));
+        out.string(item.workingDirectory);
+        out.endObject();
+    }
+    out.endArray();
+    out.key(QLatin1StringView("version"));
+    out.integer(2);
+    out.endObject();
+    return out.take();
 }
 
 std::optional<Contents> decode(const QByteArray &text, QString *error)

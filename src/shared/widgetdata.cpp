@@ -269,9 +269,146 @@ std::optional<WidgetData> WidgetData::fromJson(const QJsonValue &value, QString 
     return finish(reader, data, error);
 }
 
+namespace {
+
+using JsonWriter::Document;
+
+constexpr QLatin1StringView operator""_key(const char *text, size_t size)
+{
+    return QLatin1StringView(text, qsizetype(size));
+}
+
+void writeGroup(Document &out, const WidgetGroup &group)
+{
+    out.beginObject();
+    out.key("id"_key);
+    out.string(group.id);
+    out.key("name"_key);
+    out.string(group.name);
+    out.key("symbol"_key);
+    out.string(group.symbol);
+    out.endObject();
+}
+
+void writeItem(Document &out, const WidgetItem &item)
+{
+    out.beginObject();
+    out.key("branch"_key);
+    out.string(item.branch);
+    out.key("gitAhead"_key);
+    out.integer(item.gitAhead);
+    out.key("gitBehind"_key);
+    out.integer(item.gitBehind);
+    out.key("gitChanges"_key);
+    out.integer(item.gitChanges);
+    out.key("groupID"_key);
+    out.string(item.groupID);
+    out.key("id"_key);
+    out.string(item.id);
+    out.key("isApp"_key);
+    out.boolean(item.isApp);
+    out.key("isRunning"_key);
+    out.boolean(item.isRunning);
+    out.key("name"_key);
+    out.string(item.name);
+    out.key("subtitle"_key);
+    out.string(item.subtitle);
+    out.endObject();
+}
+
+// False when the backup time cannot be written (not finite).
+bool writeStatus(Document &out, const WidgetStatus &status)
+{
+    out.beginObject();
+    if (const auto &backup = status.backup) {
+        out.key("backup"_key);
+        out.beginObject();
+        if (backup->last) {
+            out.key("last"_key);
+            if (!out.number(*backup->last))
+                return false;
+        }
+        if (backup->percent) {
+            out.key("percent"_key);
+            out.integer(*backup->percent);
+        }
+        if (backup->running) {
+            out.key("running"_key);
+            out.boolean(*backup->running);
+        }
+        out.endObject();
+    }
+    out.key("hosts"_key);
+    out.beginArray();
+    for (const WidgetStatus::Host &host : status.hosts) {
+        out.beginObject();
+        out.key("name"_key);
+        out.string(host.name);
+        out.key("ok"_key);
+        out.boolean(host.ok);
+        if (host.url) {
+            out.key("url"_key);
+            out.string(*host.url);
+        }
+        out.endObject();
+    }
+    out.endArray();
+    out.key("ports"_key);
+    out.beginArray();
+    for (const WidgetStatus::Port &port : status.ports) {
+        out.beginObject();
+        out.key("open"_key);
+        out.boolean(port.open);
+        out.key("port"_key);
+        out.integer(port.port);
+        out.endObject();
+    }
+    out.endArray();
+    if (status.tailscale) {
+        out.key("tailscale"_key);
+        out.boolean(*status.tailscale);
+    }
+    out.endObject();
+    return true;
+}
+
+} // namespace
+
 std::optional<QByteArray> WidgetData::encode() const
 {
-    return JsonWriter::write(toJson(), JsonWriter::Style::Compact);
+    // Written straight from the records, keys in ascending order; the room for a usual item is
+    // reserved at once.
+    qsizetype expected = 128 + 64 * groups.size() + 200 * items.size();
+    for (const WidgetItem &item : items)
+        expected += item.id.size() + item.name.size() + item.subtitle.size()
+                    + item.groupID.size() + item.branch.size();
+    Document out(JsonWriter::Style::Compact, expected);
+    out.beginObject();
+    out.key("groups"_key);
+    out.beginArray();
+    for (const WidgetGroup &group : groups)
+        writeGroup(out, group);
+    out.endArray();
+    out.key("items"_key);
+    out.beginArray();
+    for (const WidgetItem &item : items)
+        writeItem(out, item);
+    out.endArray();
+    if (showDisk) {
+        out.key("showDisk"_key);
+        out.boolean(*showDisk);
+    }
+    if (showNetwork) {
+        out.key("showNetwork"_key);
+        out.boolean(*showNetwork);
+    }
+    if (status) {
+        out.key("status"_key);
+        if (!writeStatus(out, *status))
+            return std::nullopt;
+    }
+    out.endObject();
+    return out.take();
 }
 
 std::optional<WidgetData> WidgetData::decode(const QByteArray &text, QString *error)
