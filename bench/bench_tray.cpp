@@ -1,12 +1,15 @@
 // Prints the time from the start of a process until its tray icon is shown in a real tray host
-// (trayer), and its resident memory at that moment: zandrit with a store of 0 and of 500
-// entries, beside a Qt program that shows nothing but a tray icon (the floor), in interleaved
-// rounds. For zandrit also the time until its first widget feed is written (every icon file
-// written into a fresh container, after the tray icon) and the resident memory and its peak
-// at that moment.
+// (trayer), its resident memory at that moment and 2 s later: zandrit with a store of 0 and of
+// 1,000 entries (or the counts given; every twentieth entry has a hot key), beside a Qt program that shows nothing but a tray icon
+// (the floor), in interleaved rounds. For zandrit also the time until its first widget feed is
+// written (every icon file written into a fresh container, after the tray icon) with the
+// resident memory then, and one entry added while it runs: from the start of a second
+// `zandrit <file>` (which hands the file over to the running one) until the rewritten feed lists
+// the new entry; the zandrit row of 0 entries is the floor of that hand-over. The peak resident
+// memory is read at the end, after the added entry.
 //
 // Needs an X display; without one it runs itself under xvfb-run and dbus-run-session.
-// Usage: bench_tray [rounds] [entries...]   (default: 7 rounds, 0 and 500 entries)
+// Usage: bench_tray [rounds] [entries...]   (default: 7 rounds, 0 and 1,000 entries)
 
 #include "benchentries.h"
 #include "buildsettings.h"
@@ -22,6 +25,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -120,12 +124,14 @@ qint64 statusKiB(qint64 pid, const QByteArray &field)
     return -1;
 }
 
-// A store of `count` entries in ten groups (see BenchEntries).
+// A store of `count` entries in ten groups (see BenchEntries), every twentieth with a hot key.
 void writeStore(const TestHome &home, int count)
 {
     const QList<ItemGroup> groups(count > 0 ? 10 : 0);
-    const QList<LaunchItem> items =
+    QList<LaunchItem> items =
         BenchEntries::make(home.home() + QStringLiteral("/things"), count, groups);
+    for (qsizetype i = 0; i < items.size(); i += 20)
+        items[i].shortcut = KeyCombo{i / 20 % 40, 256};
     TestHome::writeFile(home.dataHome() + QStringLiteral("/Zandrit/items.json"),
                         StoreFile::encode(groups, items));
 }
@@ -134,14 +140,25 @@ struct Sample
 {
     double trayMs = -1;
     qint64 trayKiB = -1;
+    qint64 settledKiB = -1; // 2 s after the tray icon
     double feedMs = -1;
     qint64 feedKiB = -1;
-    qint64 peakKiB = -1;
+    double addMs = -1;
+    qint64 peakKiB = -1; // at the end
 };
 
+// The feed file's inode and modification time, to notice its atomic replacement.
+QPair<quint64, qint64> feedStamp(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {0, 0};
+    return {quint64(info.st_ino), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 // Starts `program` in a fresh HOME holding a store of `entries` entries and waits for its
-// tray icon, then (with `feed`) for its feed file; returns the times and memory then, or a
-// negative time for what never came.
+// tray icon, then 2 s more, and (with `feed`) for its feed file and one entry handed over;
+// returns the times and memory then, or a negative time for what never came.
 Sample measure(Screen &screen, const QString &program, int entries, bool feed)
 {
     TestHome home;
@@ -149,6 +166,8 @@ Sample measure(Screen &screen, const QString &program, int entries, bool feed)
     const QString feedPath = home.dataHome() + QLatin1Char('/')
                              + QString::fromUtf8(BuildSettings::appGroup)
                              + QStringLiteral("/widget-data.json");
+    const QString addedFile = home.home() + QStringLiteral("/added-entry.txt");
+    TestHome::writeFile(addedFile, "added");
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -168,15 +187,46 @@ Sample measure(Screen &screen, const QString &program, int entries, bool feed)
         }
         QThread::usleep(500);
     }
+    const auto settle = [&] {
+        if (sample.settledKiB < 0 && timer.nsecsElapsed() / 1e6 >= sample.trayMs + 2000)
+            sample.settledKiB = statusKiB(pid, "VmRSS");
+    };
     while (feed && sample.trayMs >= 0 && timer.elapsed() < 10 * limit) {
+        settle();
         if (QFile::exists(feedPath)) {
             sample.feedMs = timer.nsecsElapsed() / 1e6;
             sample.feedKiB = statusKiB(pid, "VmRSS");
-            sample.peakKiB = statusKiB(pid, "VmHWM");
             break;
         }
         QThread::usleep(500);
     }
+    while (sample.trayMs >= 0 && sample.settledKiB < 0) {
+        settle();
+        QThread::usleep(500);
+    }
+    if (feed && sample.feedMs >= 0) {
+        const auto before = feedStamp(feedPath);
+        QElapsedTimer addTimer;
+        addTimer.start();
+        QProcess adder;
+        adder.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        adder.setStandardErrorFile(QProcess::nullDevice());
+        adder.start(program, {addedFile});
+        auto seen = before;
+        while (addTimer.elapsed() < 10 * limit) {
+            const auto now = feedStamp(feedPath);
+            if (now != seen) {
+                seen = now;
+                if (TestHome::readFile(feedPath).contains("added-entry.txt")) {
+                    sample.addMs = addTimer.nsecsElapsed() / 1e6;
+                    break;
+                }
+            }
+            QThread::usleep(500);
+        }
+        adder.waitForFinished(5000);
+    }
+    sample.peakKiB = statusKiB(pid, "VmHWM");
     process.terminate();
     if (!process.waitForFinished(5000)) {
         process.kill();
@@ -227,7 +277,7 @@ int main(int argc, char *argv[])
     for (int i = 2; i < argc; ++i)
         counts.append(atoi(argv[i]));
     if (counts.isEmpty())
-        counts = {0, 500};
+        counts = {0, 1000};
     for (int count : std::as_const(counts))
         cases.append({QStringLiteral("zandrit, %1 entries").arg(count),
                       QStringLiteral(ZANDRIT_PROGRAM),
@@ -239,8 +289,9 @@ int main(int argc, char *argv[])
     for (int round = 0; round < rounds; ++round) {
         for (Case &c : cases) {
             const Sample sample = measure(screen, c.program, c.entries, c.feed);
-            if (sample.trayMs < 0 || (c.feed && sample.feedMs < 0)) {
-                std::fprintf(stderr, "%s: the tray icon or the feed never showed\n",
+            if (sample.trayMs < 0 || (c.feed && (sample.feedMs < 0 || sample.addMs < 0))) {
+                std::fprintf(stderr, "%s: the tray icon, the feed or the added entry never "
+                                     "showed\n",
                              qPrintable(c.label));
                 return 1;
             }
@@ -264,26 +315,39 @@ int main(int argc, char *argv[])
     };
     std::printf("start of a process in a fresh HOME, %d interleaved rounds, medians (min..max)\n",
                 rounds);
-    std::printf("%-26s | %24s %9s | %24s %9s %9s\n", "", "until tray icon (ms)", "RSS (MiB)",
-                "until feed written (ms)", "RSS (MiB)", "peak");
+    std::printf("%-26s | %24s %9s %9s | %24s %9s | %9s %9s\n", "", "until tray icon (ms)",
+                "RSS (MiB)", "+2 s", "until feed written (ms)", "RSS (MiB)", "add (ms)",
+                "peak");
     const double floorMs = median(cases.first().samples, &Sample::trayMs);
     const double floorMiB = median(cases.first().samples, &Sample::trayKiB) / 1024.0;
+    const double floorSettledMiB = median(cases.first().samples, &Sample::settledKiB) / 1024.0;
     for (const Case &c : std::as_const(cases)) {
         const auto tray = range(c.samples, &Sample::trayMs);
-        std::printf("%-26s | %8.1f (%6.1f..%6.1f) %9.1f", qPrintable(c.label),
+        std::printf("%-26s | %8.1f (%6.1f..%6.1f) %9.1f %9.1f", qPrintable(c.label),
                     median(c.samples, &Sample::trayMs), tray.first, tray.second,
-                    median(c.samples, &Sample::trayKiB) / 1024.0);
+                    median(c.samples, &Sample::trayKiB) / 1024.0,
+                    median(c.samples, &Sample::settledKiB) / 1024.0);
         if (c.feed) {
             const auto feed = range(c.samples, &Sample::feedMs);
-            std::printf(" | %8.1f (%6.1f..%6.1f) %9.1f %9.1f", median(c.samples, &Sample::feedMs),
-                        feed.first, feed.second, median(c.samples, &Sample::feedKiB) / 1024.0,
+            std::printf(" | %8.1f (%6.1f..%6.1f) %9.1f | %9.1f %9.1f",
+                        median(c.samples, &Sample::feedMs), feed.first, feed.second,
+                        median(c.samples, &Sample::feedKiB) / 1024.0,
+                        median(c.samples, &Sample::addMs),
                         median(c.samples, &Sample::peakKiB) / 1024.0);
         }
         std::printf("\n");
     }
-    std::printf("tray icon: %.2f x the floor's time and %+.1f MiB beside it (last row)\n",
-                median(cases.last().samples, &Sample::trayMs) / floorMs,
-                median(cases.last().samples, &Sample::trayKiB) / 1024.0 - floorMiB);
+    for (qsizetype i = 1; i < cases.size(); ++i) {
+        const Case &c = cases.at(i);
+        std::printf("%s: tray icon %.2f x the floor's time, %+.1f MiB beside it at the icon and "
+                    "%+.1f MiB 2 s later\n",
+                    qPrintable(c.label), median(c.samples, &Sample::trayMs) / floorMs,
+                    median(c.samples, &Sample::trayKiB) / 1024.0 - floorMiB,
+                    median(c.samples, &Sample::settledKiB) / 1024.0 - floorSettledMiB);
+    }
+    std::printf("goals: 2 s after the icon at most 15 MiB over the floor with 1,000 entries; "
+                "with 100,000 entries the first feed within 10 s, peak at most 300 MiB, one "
+                "added entry within 1 s\n");
     trayer.terminate();
     trayer.waitForFinished(5000);
     return 0;

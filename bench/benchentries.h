@@ -9,11 +9,11 @@
 
 namespace BenchEntries {
 
-// `count` entries of every kind, a quarter each, each file, folder and application entry with a
-// path of its own below `root` (made here), so each needs its own icon lookup: terminals, text
-// files, folders, and applications (desktop entries with a theme icon). All but every third
-// entry belong to one of `groups` (when there are any).
-inline QList<LaunchItem> make(const QString &root, int count, const QList<ItemGroup> &groups)
+// The records of `count` entries of every kind, a quarter each, each file, folder and
+// application entry with a path of its own below `root`: terminals, text files, folders, and
+// applications (desktop entries with a theme icon). All but every third entry belong to one of
+// `groups` (when there are any). Nothing is made on disk.
+inline QList<LaunchItem> records(const QString &root, int count, const QList<ItemGroup> &groups)
 {
     QList<LaunchItem> items;
     items.reserve(count);
@@ -29,23 +29,36 @@ inline QList<LaunchItem> make(const QString &root, int count, const QList<ItemGr
         case 1:
             item.kind = LaunchKind::File;
             item.filePath = root + QStringLiteral("/note-%1.txt").arg(i);
-            TestHome::writeFile(item.filePath, "note");
             break;
         case 2:
             item.kind = LaunchKind::File;
             item.filePath = root + QStringLiteral("/folder-%1").arg(i);
-            QDir().mkpath(item.filePath);
             break;
         case 3:
             item.kind = LaunchKind::Application;
             item.appPath = root + QStringLiteral("/app-%1.desktop").arg(i);
-            TestHome::writeFile(item.appPath, "[Desktop Entry]\nType=Application\nName=App\n"
-                                              "Exec=true\nIcon=utilities-terminal\n");
             break;
         }
         if (i % 3 != 0 && !groups.isEmpty())
             item.groupID = groups.at(i % groups.size()).id;
         items.append(item);
+    }
+    return items;
+}
+
+// The entries of records(), with their files, folders and desktop entries made below `root`,
+// so each needs its own icon lookup.
+inline QList<LaunchItem> make(const QString &root, int count, const QList<ItemGroup> &groups)
+{
+    const QList<LaunchItem> items = records(root, count, groups);
+    for (const LaunchItem &item : items) {
+        if (!item.appPath.isEmpty())
+            TestHome::writeFile(item.appPath, "[Desktop Entry]\nType=Application\nName=App\n"
+                                              "Exec=true\nIcon=utilities-terminal\n");
+        else if (item.filePath.endsWith(QLatin1String(".txt")))
+            TestHome::writeFile(item.filePath, "note");
+        else if (!item.filePath.isEmpty())
+            QDir().mkpath(item.filePath);
     }
     return items;
 }
