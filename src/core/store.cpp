@@ -207,13 +207,19 @@ void Store::branchesDidChange()
 void Store::registerShortcuts()
 {
     HotKeyService &hotKeys = HotKeyService::shared();
+    // Whether another writer (the editor's recorder) stored a value since the last pass.
+    const bool storedElsewhere =
+        &hotKeys != m_hotKeyService || hotKeys.revision() != m_hotKeyRevision;
     QSet<QUuid> ids;
+    ids.reserve(m_items.size());
     for (const LaunchItem &item : std::as_const(m_items))
         ids.insert(item.id);
 
     for (const QUuid &id : std::as_const(m_registered)) {
-        if (!ids.contains(id))
+        if (!ids.contains(id)) {
             hotKeys.reset({shortcutName(id)});
+            m_storedShortcuts.remove(id);
+        }
     }
     for (const QUuid &id : std::as_const(ids)) {
         if (m_registered.contains(id))
@@ -230,13 +236,24 @@ void Store::registerShortcuts()
             }
         });
     }
-    m_registered = ids;
+    m_registered = std::move(ids);
 
+    // The service's value is compared with the entry's (and replaced when it differs) for every
+    // entry whose shortcut is not the one recorded for its id; for every entry when another
+    // writer stored a value.
+    if (storedElsewhere)
+        m_storedShortcuts.clear();
     for (const LaunchItem &item : std::as_const(m_items)) {
+        const auto known = m_storedShortcuts.constFind(item.id);
+        if (known != m_storedShortcuts.cend() && *known == item.shortcut)
+            continue;
         const QString name = shortcutName(item.id);
         if (hotKeys.shortcut(name) != item.shortcut)
             hotKeys.setShortcut(item.shortcut, name);
+        m_storedShortcuts.insert(item.id, item.shortcut);
     }
+    m_hotKeyService = &hotKeys;
+    m_hotKeyRevision = hotKeys.revision();
 }
 
 void Store::persist(bool write)

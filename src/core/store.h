@@ -3,6 +3,7 @@
 #include "core/launchitem.h"
 #include "core/storedisk.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <optional>
 
+class HotKeyService;
 class QFileSystemWatcher;
 
 // The single owner of the entries and groups. Every change is saved at once: there is no save
@@ -89,6 +91,12 @@ private:
     QList<LaunchItem> m_items;
     QList<ItemGroup> m_groups;
     QSet<QUuid> m_registered;
+    // Per id, the shortcut this store last found or stored in the hot-key service, and the
+    // service's revision after that: an entry whose shortcut is still the one recorded is not
+    // looked up again while nothing else stored a value.
+    QHash<QUuid, std::optional<KeyCombo>> m_storedShortcuts;
+    const HotKeyService *m_hotKeyService = nullptr;
+    quint64 m_hotKeyRevision = 0;
     // Reads the file, keeps aside what cannot be loaded and replaces it only when it is unchanged.
     StoreDisk m_disk;
     QFileSystemWatcher *m_watcher = nullptr;

@@ -49,6 +49,9 @@ public:
     virtual void pause() = 0;
     virtual void resume() = 0;
     virtual bool isPaused() const = 0;
+    // A number that changes whenever a value is stored or reset, by anyone: equal numbers mean
+    // that nothing was stored in between.
+    virtual quint64 revision() const = 0;
 
     static HotKeyService &shared() { return Service<HotKeyService>::shared(); }
     static std::unique_ptr<HotKeyService> createDefault();

@@ -54,7 +54,9 @@ void StoredHotKeys::setShortcut(const std::optional<KeyCombo> &combo, const QStr
         m_settings->setValue(key, encode(*combo));
     else
         m_settings->remove(key);
-    m_settings->sync();
+    // QSettings writes its file in the event loop's next turn, once for all values stored until
+    // then; a sync per value would write the whole file again for each.
+    ++m_revision;
     apply(name, combo);
 }
 

@@ -10,6 +10,8 @@ class QSettings;
 
 // The part of the hot-key service that every desktop shares: the named shortcuts kept in the
 // application's settings (group "shortcuts", one JSON object per name) and the key-up handlers.
+// Stored values reach the settings file once per turn of the event loop (and when the service
+// ends), however many are stored: a start that stores thousands writes the file once.
 // Subclasses activate and deactivate the system-wide keys; this class alone keeps the values
 // and activates nothing.
 class StoredHotKeys : public HotKeyService
@@ -27,6 +29,7 @@ public:
     void pause() override;
     void resume() override;
     bool isPaused() const override { return m_pauses > 0; }
+    quint64 revision() const override { return m_revision; }
 
     // Runs the handlers of `name` in the order they were added. Main thread.
     void fireKeyUp(const QString &name) const;
@@ -46,4 +49,5 @@ private:
     std::unique_ptr<QSettings> m_settings;
     QHash<QString, QList<std::function<void()>>> m_handlers;
     int m_pauses = 0;
+    quint64 m_revision = 0;
 };

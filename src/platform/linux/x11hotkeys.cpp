@@ -117,6 +117,8 @@ X11HotKeys::X11HotKeys(xcb_connection_t *connection)
 
 X11HotKeys::~X11HotKeys()
 {
+    if (m_keySymbols)
+        xcb_key_symbols_free(m_keySymbols);
     if (!m_connection)
         return;
     for (auto it = m_active.cbegin(); it != m_active.cend(); ++it)
@@ -181,10 +183,8 @@ void X11HotKeys::activate(const QString &name, const KeyCombo &combo)
     if (!m_connection)
         return;
     QList<xcb_keycode_t> keycodes;
-    if (const auto keysym = KeyTranslation::keysymForCarbonKey(combo.carbonKeyCode)) {
-        const Symbols symbols(xcb_key_symbols_alloc(m_connection));
-        keycodes = keycodesFor(symbols.get(), *keysym);
-    }
+    if (const auto keysym = KeyTranslation::keysymForCarbonKey(combo.carbonKeyCode))
+        keycodes = keycodesFor(keySymbols(), *keysym);
     if (keycodes.isEmpty()) {
         m_refused.insert(name, false);
         logFailure(name, QStringLiteral("hat keine Taste auf dieser Tastatur"));
@@ -222,6 +222,20 @@ void X11HotKeys::activate(const QString &name, const KeyCombo &combo)
         logFailure(
             name,
             QStringLiteral("konnte nicht aktiviert werden (X11-Fehler %1)").arg(int(*refusal)));
+}
+
+xcb_key_symbols_t *X11HotKeys::keySymbols()
+{
+    if (!m_keySymbols) {
+        m_keySymbols = xcb_key_symbols_alloc(m_connection);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                xcb_key_symbols_free(std::exchange(m_keySymbols, nullptr));
+            },
+            Qt::QueuedConnection);
+    }
+    return m_keySymbols;
 }
 
 void X11HotKeys::deactivate(const QString &name)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 // The hot-key service on an X11 display: each active shortcut is a passive key grab on the root
 // window, one per NumLock/CapsLock state. The press is matched with the grabbed modifiers; the
@@ -62,6 +63,9 @@ private:
     };
 
     void activate(const QString &name, const KeyCombo &combo);
+    // The server's keyboard mapping, read once for all activations until the event loop's next
+    // turn (a start activates thousands one after another).
+    xcb_key_symbols_t *keySymbols();
     void deactivate(const QString &name);
     void ungrab(const QList<Grab> &grabs, const QString &except);
     bool keyPressed(const xcb_key_press_event_t &event);
@@ -80,5 +84,6 @@ private:
     std::optional<Grab> m_pressed;
     QList<Release> m_releases;
     quint64 m_releaseSerial = 0;
+    xcb_key_symbols_t *m_keySymbols = nullptr;
     QObject m_context;
 };
