@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QTextBoundaryFinder>
 
+#include <atomic>
+
 #include <cerrno>
 #include <condition_variable>
 #include <memory>
@@ -177,10 +179,22 @@ QString folder(const LaunchItem &item)
     return {};
 }
 
+namespace {
+
+std::atomic<qint64> lookups{0};
+
+} // namespace
+
+qint64 folderLookups()
+{
+    return lookups.load();
+}
+
 std::optional<QString> gitDir(const QString &folder)
 {
     if (folder.isEmpty())
         return std::nullopt;
+    ++lookups;
     const QString start = standardised(UserPaths::expandTilde(folder));
     QByteArray current = QFile::encodeName(start);
     if (!isDirectory(current))

@@ -31,6 +31,9 @@ QString folder(const LaunchItem &item);
 // met first is unusable. Reads the file system only; any thread.
 std::optional<QString> gitDir(const QString &folder);
 
+// How many times gitDir() has looked at a folder in this process (for tests and benchmarks).
+qint64 folderLookups();
+
 // The checked-out branch of the repository holding `folder`, from its HEAD: the branch name
 // (slashes kept), the full name of any other ref, or "@" and the first 7 characters of a
 // detached commit id. Nothing without a repository or with an unreadable or blank HEAD.

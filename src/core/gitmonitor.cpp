@@ -72,8 +72,12 @@ void GitMonitor::start()
 
 void GitMonitor::refresh(const QList<LaunchItem> &items, Store &store)
 {
+    refresh(scan(items), store);
+}
+
+void GitMonitor::refresh(Scan found, Store &store)
+{
     m_store = &store;
-    Scan found = scan(items);
     QSet<QString> wanted;
     for (const Repository &repository : std::as_const(found.repositories))
         wanted.insert(repository.gitDir);
@@ -170,8 +174,14 @@ GitMonitor::Scan scanEntries(const QList<LaunchItem> &items, Heads heads)
     GitMonitor::Scan found;
     QHash<QString, std::optional<QString>> dirOfFolder;
     QHash<QString, std::optional<QString>> branchOfDir;
+    if (heads == Heads::Read) {
+        found.branches.reserve(items.size());
+        found.entryGitDirs.reserve(items.size());
+        found.entryBranches.reserve(items.size());
+    }
     for (const LaunchItem &item : items) {
         const QString folder = GitInfo::folder(item);
+        std::optional<QString> gitDir;
         std::optional<QString> branch;
         if (!folder.isEmpty()) {
             auto dir = dirOfFolder.constFind(folder);
@@ -184,11 +194,15 @@ GitMonitor::Scan scanEntries(const QList<LaunchItem> &items, Heads heads)
                         **dir, heads == Heads::Read ? GitInfo::branchAt(**dir) : std::nullopt);
                     found.repositories.append({**dir, folder});
                 }
+                gitDir = *dir;
                 branch = *known;
             }
         }
-        if (heads == Heads::Read)
+        if (heads == Heads::Read) {
             found.branches.insert(item.id, branch);
+            found.entryGitDirs.append(std::move(gitDir));
+            found.entryBranches.append(std::move(branch));
+        }
     }
     return found;
 }
@@ -237,6 +251,14 @@ std::optional<GitStatus> lastStatus(const std::optional<QString> &dir)
 }
 
 } // namespace
+
+LaunchItem::GitState GitMonitor::Scan::state(qsizetype index) const
+{
+    const std::optional<QString> &dir = entryGitDirs.at(index);
+    if (!dir)
+        return {};
+    return {entryBranches.at(index), lastStatus(dir)};
+}
 
 std::optional<GitStatus> LaunchItem::gitStatus() const
 {

@@ -83,13 +83,25 @@ public:
     static QList<Repository> repositories(const QList<LaunchItem> &items);
 
     // The repositories of `items` as repositories() gives them, and each entry's branch as
-    // LaunchItem::branch() gives it, with every folder and every git directory read once.
+    // LaunchItem::branch() gives it, with every folder and every git directory read once: one
+    // scan serves the widget feed, the menu and the git refresh of a change.
     struct Scan
     {
         QList<Repository> repositories;
         QHash<QUuid, std::optional<QString>> branches;
+        // Per entry, in the order of the entries: the git directory of its folder and its
+        // branch.
+        QList<std::optional<QString>> entryGitDirs;
+        QList<std::optional<QString>> entryBranches;
+
+        // What LaunchItem::gitState() gives for the entry at `index`, with the git monitor's
+        // counts of now.
+        LaunchItem::GitState state(qsizetype index) const;
     };
     static Scan scan(const QList<LaunchItem> &items);
+
+    // refresh() with the scan of the entries made already.
+    void refresh(Scan found, Store &store);
 
     // One batch: the status of each repository, one git run after another, keyed by its git
     // directory; a repository whose status could not be read has no key. Blocks until the last

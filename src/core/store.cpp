@@ -260,8 +260,10 @@ void Store::persist(bool write)
 {
     if (write)
         save();
-    WidgetSync::sync(m_groups, m_items);
-    GitMonitor::shared().refresh(m_items, *this);
+    // One look at each entry's folder serves the feed and the git refresh.
+    GitMonitor::Scan git = GitMonitor::scan(m_items);
+    WidgetSync::sync(m_groups, m_items, git);
+    GitMonitor::shared().refresh(std::move(git), *this);
 }
 
 void Store::save()

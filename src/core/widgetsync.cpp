@@ -41,7 +41,7 @@ void fail(const QString &error)
     SystemLog::shared().write(QStringLiteral("Zandrit: Widget-Sync fehlgeschlagen: ") + error);
 }
 
-WidgetItem feedItem(const LaunchItem &item)
+WidgetItem feedItem(const LaunchItem &item, const LaunchItem::GitState &git)
 {
     WidgetItem feed;
     feed.id = UuidText::format(item.id);
@@ -50,7 +50,6 @@ WidgetItem feedItem(const LaunchItem &item)
     feed.subtitle = detail::subtitle(item);
     feed.groupID = item.groupID ? UuidText::format(*item.groupID) : QString();
     feed.isRunning = RunningMonitor::isRunning(item);
-    const LaunchItem::GitState git = item.gitState();
     feed.branch = git.branch.value_or(QString());
     if (git.status) {
         feed.gitChanges = git.status->changes;
@@ -82,11 +81,10 @@ std::optional<QByteArray> encodedPng(const QIcon &icon)
     return data;
 }
 
-// The entry's icon as PNG data, from the cache when it was made before; nothing when no image
-// or no data results. `used` collects the cache entries of this call.
-std::optional<QByteArray> iconPng(const LaunchItem &item, QSet<qint64> &used)
+// `icon` as PNG data, from the cache when it was made before; nothing when no image or no data
+// results. `used` collects the cache entries of this call.
+std::optional<QByteArray> iconPng(const QIcon &icon, QSet<qint64> &used)
 {
-    const QIcon &icon = IconCache::icon(item.iconSourcePath(), iconSide);
     const qint64 key = icon.cacheKey();
     used.insert(key);
     QHash<qint64, QByteArray> &cache = pngCache();
@@ -106,6 +104,7 @@ struct FileStamp
     bool exists = false;
     bool regular = false;
     bool link = false;
+    bool directory = false;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -115,7 +114,7 @@ struct FileStamp
     bool operator==(const FileStamp &other) const
     {
         return exists == other.exists && regular == other.regular && link == other.link
-               && device == other.device && inode == other.inode && size == other.size
+               && directory == other.directory && device == other.device && inode == other.inode && size == other.size
                && modified.tv_sec == other.modified.tv_sec
                && modified.tv_nsec == other.modified.tv_nsec
                && changed.tv_sec == other.changed.tv_sec
@@ -123,13 +122,25 @@ struct FileStamp
     }
 };
 
-FileStamp stampOf(const QString &path)
+FileStamp stampOf(const QByteArray &path)
 {
     struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::lstat(path.constData(), &info) != 0)
         return {};
-    return {true,        S_ISREG(info.st_mode), S_ISLNK(info.st_mode), info.st_dev,
-            info.st_ino, info.st_size,          info.st_mtim,          info.st_ctim};
+    return {true,         S_ISREG(info.st_mode), S_ISLNK(info.st_mode), S_ISDIR(info.st_mode),
+            info.st_dev,  info.st_ino,           info.st_size,          info.st_mtim,
+            info.st_ctim};
+}
+
+FileStamp stampOf(const QString &path)
+{
+    return stampOf(QFile::encodeName(path));
+}
+
+qsizetype &iconsExamined()
+{
+    static qsizetype count = 0;
+    return count;
 }
 
 std::chrono::nanoseconds &settleTime()
@@ -160,12 +171,21 @@ struct SeenIcon
 {
     QByteArray png;
     FileStamp stamp;
+    // The identity of the icon the PNG was made of: the same icon gives the same PNG, so an
+    // entry whose icon is this one needs neither its PNG nor a comparison.
+    qint64 icon = 0;
+    QByteArray path; // encoded, for lstat()
 };
 
 struct SeenIcons
 {
     QString folder;
     QHash<QString, SeenIcon> byName;
+    // The folder's stamp after the last call, when that call left exactly `names` in it and the
+    // stamp had settled: while the folder keeps that stamp, nothing else was put into it or
+    // taken out, and pruning needs no listing.
+    std::optional<FileStamp> folderStamp;
+    QSet<QString> names;
 };
 
 SeenIcons &seenIcons()
@@ -227,20 +247,24 @@ bool replaceIcon(const QString &path, const QByteArray &data, QString *error)
     return true;
 }
 
-// Puts `data` at `path`, the file `name` of the icons folder, unless it is there already.
-// Whatever stands at the name is replaced atomically; a link is removed first, so that its
-// target is never written.
-bool writeIcon(const QString &path, const QString &name, const QByteArray &data, QString *error)
+// Puts `data`, the PNG of the icon `icon`, at `path`, the file `name` of the icons folder,
+// unless it is there already. Whatever stands at the name is replaced atomically; a link is
+// removed first, so that its target is never written.
+bool writeIcon(const QString &path, const QString &name, const QByteArray &data, qint64 icon,
+               QString *error)
 {
-    const FileStamp stamp = stampOf(path);
+    const QByteArray encodedPath = QFile::encodeName(path);
+    const FileStamp stamp = stampOf(encodedPath);
     QHash<QString, SeenIcon> &seen = seenIcons().byName;
     if (stamp.regular) {
-        const auto known = seen.constFind(name);
-        if (known != seen.cend() && known->stamp == stamp && known->png == data)
+        const auto known = seen.find(name);
+        if (known != seen.end() && known->stamp == stamp && known->png == data) {
+            known->icon = icon;
             return true;
+        }
         if (stamp.size == data.size() && fileHolds(path, data)) {
             if (settled(stamp))
-                seen.insert(name, {data, stamp});
+                seen.insert(name, {data, stamp, icon, encodedPath});
             return true;
         }
     }
@@ -250,7 +274,11 @@ bool writeIcon(const QString &path, const QString &name, const QByteArray &data,
         *error = link.errorString();
         return false;
     }
-    return replaceIcon(path, data, error);
+    if (!replaceIcon(path, data, error))
+        return false;
+    if (const FileStamp written = stampOf(encodedPath); written.regular && settled(written))
+        seen.insert(name, {data, written, icon, encodedPath});
+    return true;
 }
 
 // Makes `folder` a real folder: a link at its name (to a folder or anything else, or to
@@ -273,11 +301,12 @@ bool makeRealFolder(const QString &folder, QString *error)
 
 // Removes every name in `folder` that is not in `keep`, whatever it is. A link is removed
 // itself, never what it points to, and nothing is done through a folder that is a link.
-// Errors are ignored.
-void prune(const QString &folder, const QSet<QString> &keep)
+// Errors are ignored; returns whether everything went.
+bool prune(const QString &folder, const QSet<QString> &keep)
 {
     if (QFileInfo(folder).isSymLink())
-        return;
+        return false;
+    bool complete = true;
     QDirIterator entries(folder,
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
@@ -286,10 +315,11 @@ void prune(const QString &folder, const QSet<QString> &keep)
             continue;
         const QFileInfo entry(entries.filePath());
         if (entry.isDir() && !entry.isSymLink())
-            QDir(entry.filePath()).removeRecursively();
+            complete = QDir(entry.filePath()).removeRecursively() && complete;
         else
-            QFile::remove(entry.filePath());
+            complete = QFile::remove(entry.filePath()) && complete;
     }
+    return complete;
 }
 
 QString withTilde(const QString &path)
@@ -356,7 +386,10 @@ Postponement::~Postponement()
         writePostponed();
 }
 
-void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items)
+namespace {
+
+void syncNow(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
+             const GitMonitor::Scan *git)
 {
     Postponed &held = postponed();
     if (held.holds > 0) {
@@ -367,13 +400,37 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items)
     held.lists.reset();
     const StatusMonitor &monitor = StatusMonitor::shared();
     const StatusSettings settings = monitor.settings();
-    detail::sync(groups, items, monitor.status(), settings.showDisk, settings.showNetwork);
+    if (git)
+        detail::sync(groups, items, *git, monitor.status(), settings.showDisk,
+                     settings.showNetwork);
+    else
+        detail::sync(groups, items, monitor.status(), settings.showDisk, settings.showNetwork);
+}
+
+} // namespace
+
+void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items)
+{
+    syncNow(groups, items, nullptr);
+}
+
+void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
+          const GitMonitor::Scan &git)
+{
+    syncNow(groups, items, &git);
 }
 
 namespace detail {
 
 void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
           const WidgetStatus &status, bool showDisk, bool showNetwork)
+{
+    sync(groups, items, GitMonitor::scan(items), status, showDisk, showNetwork);
+}
+
+void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
+          const GitMonitor::Scan &git, const WidgetStatus &status, bool showDisk,
+          bool showNetwork)
 {
     // One look-up serves the feed, the icons folder and every icon of this call.
     const auto container = WidgetShared::containerURL();
@@ -385,7 +442,14 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
     const QString feedPath = WidgetShared::filePath(*container, WidgetShared::feedFileName);
     const QString iconsFolder = WidgetShared::filePath(*container, WidgetShared::iconsFolderName);
     QString error;
-    if (!makeRealFolder(iconsFolder, &error)) {
+    SeenIcons &seen = seenIcons();
+    if (seen.folder != iconsFolder)
+        seen = {iconsFolder, {}, std::nullopt, {}};
+    // What the folder is as this call begins; a real folder needs no making.
+    const FileStamp folderBefore = stampOf(iconsFolder);
+    const bool folderAsLeft = seen.folderStamp && *seen.folderStamp == folderBefore;
+    seen.folderStamp.reset();
+    if (!folderBefore.directory && !makeRealFolder(iconsFolder, &error)) {
         fail(error);
         return;
     }
@@ -395,29 +459,52 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
     QSet<QString> iconNames;
     iconNames.reserve(items.size());
     QSet<qint64> usedIcons;
-    SeenIcons &seen = seenIcons();
-    if (seen.folder != iconsFolder)
-        seen = {iconsFolder, {}};
-    for (const LaunchItem &item : items) {
-        const WidgetItem feed = feedItem(item);
+    iconsExamined() = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const LaunchItem &item = items.at(i);
+        const WidgetItem feed = feedItem(item, git.state(i));
         data.items.append(feed);
         const QString name = feed.id + QLatin1String(".png");
         iconNames.insert(name);
 
-        const auto png = iconPng(item, usedIcons);
+        const QIcon &icon = IconCache::icon(item.iconSourcePath(), iconSide);
+        // The file written or compared before for the same icon, unchanged since: nothing to do.
+        if (const auto known = seen.byName.constFind(name);
+            known != seen.byName.cend() && known->icon == icon.cacheKey()
+            && stampOf(known->path) == known->stamp) {
+            usedIcons.insert(known->icon);
+            continue;
+        }
+        ++iconsExamined();
+        const auto png = iconPng(icon, usedIcons);
         if (!png)
             continue;
         const auto path = WidgetShared::iconPath(*container, feed.id);
         if (!path)
             continue;
-        if (!writeIcon(*path, name, *png, &error)) {
+        if (!writeIcon(*path, name, *png, icon.cacheKey(), &error)) {
             fail(*path + QLatin1String(": ") + error);
             return;
         }
     }
     pngCache().removeIf([&](const auto &entry) { return !usedIcons.contains(entry.key()); });
     seen.byName.removeIf([&](const auto &entry) { return !iconNames.contains(entry.key()); });
-    prune(iconsFolder, iconNames);
+    bool pruned = true;
+    if (folderAsLeft) {
+        // Nobody else changed the folder since the last call left exactly its names there.
+        for (const QString &name : std::as_const(seen.names)) {
+            if (!iconNames.contains(name))
+                pruned = QFile::remove(iconsFolder + QLatin1Char('/') + name) && pruned;
+        }
+    } else {
+        pruned = prune(iconsFolder, iconNames);
+    }
+    if (pruned) {
+        const FileStamp folderAfter = stampOf(iconsFolder);
+        if (folderAfter.directory && settled(folderAfter))
+            seen.folderStamp = folderAfter;
+    }
+    seen.names = std::move(iconNames);
 
     for (const ItemGroup &group : groups)
         data.groups.append({UuidText::format(group.id), group.name, group.symbol});
@@ -452,6 +539,11 @@ qsizetype cachedPngCount()
 qsizetype knownIconFileCount()
 {
     return seenIcons().byName.size();
+}
+
+qsizetype lastIconsExamined()
+{
+    return iconsExamined();
 }
 
 QString subtitle(const LaunchItem &item)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/gitmonitor.h"
 #include "core/launchitem.h"
 #include "shared/widgetdata.h"
 
@@ -20,6 +21,10 @@ namespace WidgetSync {
 // fails towards the caller: a problem is logged and ends the call (no reload then), and the
 // next call tries everything again.
 void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items);
+// The same with the git scan of `items` made already (the store's save makes one for the feed
+// and the git refresh).
+void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
+          const GitMonitor::Scan &git);
 
 // Holds back the writes of sync() while it lives. When the last one ends, the latest write asked
 // for meanwhile (if any) runs in a call queued on the main thread's event loop; a sync() that
@@ -39,6 +44,9 @@ namespace detail {
 // monitor.
 void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
           const WidgetStatus &status, bool showDisk, bool showNetwork);
+void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
+          const GitMonitor::Scan &git, const WidgetStatus &status, bool showDisk,
+          bool showNetwork);
 
 // The second line of an entry's tile: empty for an application; for a terminal entry the first
 // non-empty line of its command as it is, else its working folder with "~" for the home folder;
@@ -55,6 +63,10 @@ qsizetype cachedPngCount();
 
 // How many icon files are taken as known between calls (see setSettleTime()).
 qsizetype knownIconFileCount();
+
+// How many entries of the last call needed their icon drawn, encoded or compared with its file:
+// those whose icon or icon file changed since an earlier call, or was not known.
+qsizetype lastIconsExamined();
 
 } // namespace detail
 
