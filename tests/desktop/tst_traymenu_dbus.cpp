@@ -1,7 +1,9 @@
 // The tray menu as a desktop panel gets it over D-Bus: this process stands in for the panel's
 // StatusNotifierWatcher on the session bus, the real zandrit program registers its tray item
-// there, and the menu is read back with com.canonical.dbusmenu's GetLayout, the way KDE, GNOME's
-// AppIndicator extension and most panels read it. A click sent as an Event launches a row.
+// there, and the menu is read back with com.canonical.dbusmenu's AboutToShow and GetLayout, the
+// way KDE, GNOME's AppIndicator extension and most panels read it. A click sent as an Event
+// launches a row. A change of the entries tells the panel nothing until it asks for the menu
+// again, and then once, not once per item.
 
 #include "buildsettings.h"
 #include "core/storefile.h"
@@ -116,6 +118,55 @@ private Q_SLOTS:
         QVERIFY2(
             TestHome::readFile(entry).contains("\nExec=\"" + QFile::encodeName(program) + "\"\n"),
             TestHome::readFile(entry).constData());
+    }
+
+    // An entry added while Zandrit runs sends the panel nothing; when the panel next asks for
+    // the menu, the new row is there, announced in one or two layout updates whatever the
+    // number of rows.
+    void changeWaitsForThePanel()
+    {
+        const ItemGroup work = group(QStringLiteral("Arbeit"));
+        QList<LaunchItem> items;
+        for (int i = 0; i < 40; ++i)
+            items.append(fileEntry(QStringLiteral("Eintrag %1").arg(i), work));
+        writeStore({work}, items);
+        const MenuNode before = startAndReadMenu();
+        QCOMPARE(TrayMenuBus::describe(before).size(), 1 + 40 + 6);
+
+        MenuUpdates updates;
+        QVERIFY(updates.listen(m_tray));
+        const QString added = QDir::homePath() + QStringLiteral("/Neu hinzu.txt");
+        TestHome::writeFile(added, "x");
+        QProcess second;
+        second.start(qEnvironmentVariable("ZANDRIT_BINARY_DIR") + QStringLiteral("/src/app/zandrit"),
+                     {added});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        // Saved and fed: the change has run its course.
+        const QString feed = qEnvironmentVariable("XDG_DATA_HOME") + QLatin1Char('/')
+                             + QLatin1String(BuildSettings::appGroup)
+                             + QStringLiteral("/widget-data.json");
+        QTRY_VERIFY_WITH_TIMEOUT(TestHome::readFile(feed).contains("Neu hinzu.txt"), 20000);
+        updates.catchUp(m_tray);
+        QCOMPARE(updates.layoutUpdates, 0);
+        QCOMPARE(updates.propertyUpdates, 0);
+        QCOMPARE(TrayMenuBus::describe(m_tray.readWithoutShowing()),
+                 TrayMenuBus::describe(before));
+
+        const QStringList shown = TrayMenuBus::describe(m_tray.read());
+        // The new row comes first, ungrouped, with a divider before the group.
+        QCOMPARE(shown.mid(0, 2), (QStringList{QStringLiteral("Neu hinzu.txt"), QStringLiteral("---")}));
+        QCOMPARE(shown.mid(2), TrayMenuBus::describe(before));
+        updates.catchUp(m_tray);
+        QVERIFY2(updates.layoutUpdates >= 1 && updates.layoutUpdates <= 2,
+                 qPrintable(QString::number(updates.layoutUpdates)));
+        QCOMPARE(updates.propertyUpdates, 0);
+
+        // Asked again without a change: nothing to tell.
+        QCOMPARE(TrayMenuBus::describe(m_tray.read()), shown);
+        const int layoutUpdates = updates.layoutUpdates;
+        updates.catchUp(m_tray);
+        QCOMPARE(updates.layoutUpdates, layoutUpdates);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "support/traymenubus.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -81,6 +82,18 @@ bool TrayMenuBus::attach(const WatcherStandIn &watcher, int timeoutMs)
 
 MenuNode TrayMenuBus::read() const
 {
+    QDBusMessage aboutToShow = QDBusMessage::createMethodCall(
+        m_service, m_menuPath, QStringLiteral("com.canonical.dbusmenu"),
+        QStringLiteral("AboutToShow"));
+    aboutToShow << 0;
+    const QDBusMessage announced = QDBusConnection::sessionBus().call(aboutToShow);
+    if (announced.type() != QDBusMessage::ReplyMessage)
+        qWarning() << announced.errorMessage();
+    return readWithoutShowing();
+}
+
+MenuNode TrayMenuBus::readWithoutShowing() const
+{
     QDBusMessage layout = QDBusMessage::createMethodCall(m_service, m_menuPath,
                                                          QStringLiteral("com.canonical.dbusmenu"),
                                                          QStringLiteral("GetLayout"));
@@ -159,4 +172,26 @@ int TrayMenuBus::idOf(const MenuNode &menu, const QString &text)
             return item.id;
     }
     return -1;
+}
+
+bool MenuUpdates::listen(const TrayMenuBus &tray)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString interface = QStringLiteral("com.canonical.dbusmenu");
+    return bus.connect(tray.service(), tray.menuPath(), interface, QStringLiteral("LayoutUpdated"),
+                       this, SLOT(layoutUpdated(QDBusMessage)))
+           && bus.connect(tray.service(), tray.menuPath(), interface,
+                          QStringLiteral("ItemsPropertiesUpdated"), this,
+                          SLOT(propertiesUpdated(QDBusMessage)));
+}
+
+void MenuUpdates::catchUp(const TrayMenuBus &tray)
+{
+    // The item's messages arrive in the order it sent them: its signals before this answer.
+    QDBusMessage version = QDBusMessage::createMethodCall(
+        tray.service(), tray.menuPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    version << QStringLiteral("com.canonical.dbusmenu") << QStringLiteral("Version");
+    QDBusConnection::sessionBus().call(version);
+    QCoreApplication::processEvents();
 }

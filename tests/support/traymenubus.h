@@ -2,10 +2,11 @@
 
 // The panel's side of the tray over D-Bus, for tests of the real zandrit program: this process
 // stands in for the panel's StatusNotifierWatcher on the session bus, records the items that
-// register there, and reads an item's menu back with com.canonical.dbusmenu's GetLayout, the way
-// KDE, GNOME's AppIndicator extension and most panels read it.
+// register there, and reads an item's menu back the way KDE, GNOME's AppIndicator extension and
+// most panels read it before they show it: com.canonical.dbusmenu's AboutToShow, then GetLayout.
 
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -58,8 +59,16 @@ public:
     // its menu's path; false (with a warning) when either does not come.
     bool attach(const WatcherStandIn &watcher, int timeoutMs = 20000);
 
-    // The whole menu as it is now; an empty node (with a warning) when it cannot be read.
+    // The whole menu as the panel shows it: announced with AboutToShow, then read; an empty
+    // node (with a warning) when it cannot be read.
     MenuNode read() const;
+
+    // The menu as it is now, read without announcing that it shows.
+    MenuNode readWithoutShowing() const;
+
+    // The item's bus name and its menu's object path.
+    const QString &service() const { return m_service; }
+    const QString &menuPath() const { return m_menuPath; }
 
     // Sends a panel's click on the item `id`; false when the item did not take it.
     bool click(int id) const;
@@ -81,4 +90,25 @@ public:
 private:
     QString m_service;
     QString m_menuPath;
+};
+
+// Counts the signals by which an item's menu tells the panel that it changed: LayoutUpdated
+// and ItemsPropertiesUpdated.
+class MenuUpdates : public QObject
+{
+    Q_OBJECT
+public:
+    // Listens to the menu of `tray` from now on; false when the bus refuses.
+    bool listen(const TrayMenuBus &tray);
+
+    // Makes sure that every signal the item sent before now has been counted: one call to the
+    // item answers after them.
+    void catchUp(const TrayMenuBus &tray);
+
+    int layoutUpdates = 0;
+    int propertyUpdates = 0;
+
+private Q_SLOTS:
+    void layoutUpdated(const QDBusMessage &) { ++layoutUpdates; }
+    void propertiesUpdated(const QDBusMessage &) { ++propertyUpdates; }
 };

@@ -17,7 +17,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -307,26 +309,178 @@ private Q_SLOTS:
         menu->hide();
     }
 
-    // Every announcement of the store brings a new menu: lists and branch changes alike.
-    void rebuiltOnEveryChange()
+    // A change of the store leaves the menu as it is; just before the menu shows, it follows
+    // the store: lists and branches alike.
+    void followsTheStoreWhenAboutToShow()
     {
         Fixture f;
         const auto content = f.makeMenu();
-        QCOMPARE(describe(*content->menu()).first(), QStringLiteral("(Noch keine Einträge)"));
+        QMenu *menu = content->menu();
+        QCOMPARE(describe(*menu).first(), QStringLiteral("(Noch keine Einträge)"));
 
         f.store.setItems({entry(QStringLiteral("one"))});
-        QCOMPARE(describe(*content->menu()), QStringList{QStringLiteral("one")} + fixedTail);
+        QCOMPARE(describe(*menu).first(), QStringLiteral("(Noch keine Einträge)"));
+        Q_EMIT menu->aboutToShow();
+        QCOMPARE(describe(*menu), QStringList{QStringLiteral("one")} + fixedTail);
 
         const ItemGroup work = group(QStringLiteral("Arbeit"));
         f.store.setGroups({work});
         f.store.setItems({entry(QStringLiteral("one"), work)});
-        QCOMPARE(describe(*content->menu()),
+        QCOMPARE(describe(*menu), QStringList{QStringLiteral("one")} + fixedTail);
+        Q_EMIT menu->aboutToShow();
+        QCOMPARE(describe(*menu),
                  QStringList({QStringLiteral("# Arbeit"), QStringLiteral("one")}) + fixedTail);
 
-        QAction *before = content->menu()->actions().at(1);
+        // The branch is read anew when the menu shows after the store announced a change.
+        LaunchItem project;
+        project.name = QStringLiteral("Projekt");
+        project.workingDirectory = QStringLiteral("~/projekt");
+        f.store.setItems({project});
+        Q_EMIT menu->aboutToShow();
+        QCOMPARE(describe(*menu).first(), QStringLiteral("Projekt"));
+        TestHome::writeFile(f.home.home() + QStringLiteral("/projekt/.git/HEAD"),
+                            "ref: refs/heads/main\n");
+        Q_EMIT menu->aboutToShow();
+        QCOMPARE(describe(*menu).first(), QStringLiteral("Projekt"));
         f.store.branchesDidChange();
-        QVERIFY(content->menu()->actions().at(1) != before);
-        QCOMPARE(content->menu()->actions().size(), 2 + fixedTail.size());
+        Q_EMIT menu->aboutToShow();
+        QCOMPARE(describe(*menu).first(), QStringLiteral("Projekt  \u2387 main"));
+    }
+
+    void updateMatchesFreshMenu_data()
+    {
+        QTest::addColumn<Arrangement>("before");
+        QTest::addColumn<Arrangement>("after");
+
+        const ItemGroup work = group(QStringLiteral("Arbeit"));
+        const ItemGroup home = group(QStringLiteral("Zuhause"));
+        QList<LaunchItem> many;
+        for (int i = 0; i < 12; ++i)
+            many.append(entry(QStringLiteral("e%1").arg(i), i % 3 == 0 ? std::optional(work)
+                                                        : i % 3 == 1 ? std::optional(home)
+                                                                     : std::nullopt));
+        const Arrangement base{{work, home}, many};
+        const auto changed = [&](const std::function<void(Arrangement &)> &change) {
+            Arrangement arrangement = base;
+            change(arrangement);
+            return arrangement;
+        };
+
+        QTest::newRow("nothing changed") << base << base;
+        QTest::newRow("renamed") << base << changed([](Arrangement &a) {
+            a.items[4].name = QStringLiteral("renamed");
+        });
+        QTest::newRow("added first") << base << changed([](Arrangement &a) {
+            a.items.prepend(entry(QStringLiteral("new")));
+        });
+        QTest::newRow("added last") << base << changed([&](Arrangement &a) {
+            a.items.append(entry(QStringLiteral("new"), home));
+        });
+        QTest::newRow("removed") << base << changed([](Arrangement &a) { a.items.removeAt(5); });
+        QTest::newRow("moved to the front") << base << changed([](Arrangement &a) {
+            a.items.move(11, 0);
+        });
+        QTest::newRow("moved to the end") << base << changed([](Arrangement &a) {
+            a.items.move(0, 11);
+        });
+        QTest::newRow("moved to another group") << base << changed([&](Arrangement &a) {
+            a.items[0].groupID = home.id;
+        });
+        QTest::newRow("groups swapped") << base << changed([&](Arrangement &a) {
+            a.groups = {home, work};
+        });
+        QTest::newRow("group removed") << base << changed([&](Arrangement &a) {
+            a.groups = {home};
+        });
+        QTest::newRow("everything removed") << base << Arrangement{{work, home}, {}};
+        QTest::newRow("from nothing") << Arrangement{{}, {}} << base;
+        QTest::newRow("one entry twice, a group twice") << base << changed([&](Arrangement &a) {
+            a.items.append(a.items.at(0));
+            a.groups.append(work);
+        });
+        QTest::newRow("reversed") << base << changed([](Arrangement &a) {
+            std::reverse(a.items.begin(), a.items.end());
+        });
+    }
+
+    // Whatever changed, the menu brought up to date shows what a menu built afresh shows, and
+    // every row launches its own entry.
+    void updateMatchesFreshMenu()
+    {
+        QFETCH(Arrangement, before);
+        QFETCH(Arrangement, after);
+        Fixture f;
+        // Each entry's file exists, so that choosing its row opens it.
+        for (Arrangement *arrangement : {&before, &after}) {
+            for (LaunchItem &item : arrangement->items) {
+                item.filePath = f.home.home() + QLatin1Char('/') + item.name;
+                TestHome::writeFile(item.filePath, "x");
+            }
+        }
+        f.store.setGroups(before.groups);
+        f.store.setItems(before.items);
+        const auto content = f.makeMenu();
+        QMenu *menu = content->menu();
+        QCOMPARE(describe(*menu).size(), describe(*f.makeMenu()->menu()).size());
+
+        f.store.setGroups(after.groups);
+        f.store.setItems(after.items);
+        Q_EMIT menu->aboutToShow();
+        QCOMPARE(describe(*menu), describe(*f.makeMenu()->menu()));
+        for (QAction *action : menu->actions()) {
+            if (!action->isEnabled() || action->isSeparator()
+                || !QFileInfo::exists(f.home.home() + QLatin1Char('/') + action->text()))
+                continue;
+            f.workspace.requests.clear();
+            action->trigger();
+            QCOMPARE(f.workspace.requests,
+                     QStringList{QStringLiteral("file ") + f.home.home() + QLatin1Char('/')
+                                 + action->text()});
+        }
+    }
+
+    // The items that stay keep their actions; the removed ones go in one deferred deletion,
+    // not one event each.
+    void updateKeepsWhatStays()
+    {
+        Fixture f;
+        QList<LaunchItem> items;
+        for (int i = 0; i < 40; ++i)
+            items.append(entry(QStringLiteral("e%1").arg(i)));
+        f.store.setItems(items);
+        const auto content = f.makeMenu();
+        QMenu *menu = content->menu();
+        const QList<QAction *> before = menu->actions();
+
+        items[10].name = QStringLiteral("renamed");
+        items.remove(20, 15);
+        f.store.setItems(items);
+        Q_EMIT menu->aboutToShow();
+        const QList<QAction *> after = menu->actions();
+        QCOMPARE(after.size(), before.size() - 15);
+        QCOMPARE(after.mid(0, 20), before.mid(0, 20));
+        QCOMPARE(after.mid(20), before.mid(35));
+        QCOMPARE(after.at(10)->text(), QStringLiteral("renamed"));
+
+        QList<QPointer<QAction>> removed;
+        for (QAction *action : before.mid(20, 15))
+            removed.append(action);
+        struct DeletionCounter : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::DeferredDelete)
+                    ++count;
+                return false;
+            }
+        } deletions;
+        qApp->installEventFilter(&deletions);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qApp->removeEventFilter(&deletions);
+        QCOMPARE(deletions.count, 1);
+        for (const QPointer<QAction> &action : std::as_const(removed))
+            QVERIFY(!action);
     }
 
     // The login state is read once, when the menu is first built, and survives rebuilds.

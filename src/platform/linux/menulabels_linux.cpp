@@ -15,10 +15,20 @@ bool isExported(QMenu &menu)
     return platformMenu && platformMenu->inherits("QDBusPlatformMenu");
 }
 
+QObject *panelNotifier(QMenu &menu)
+{
+    return isExported(menu) ? menu.platformMenu() : nullptr;
+}
+
 QString verbatim(const QString &name, QMenu &menu)
 {
+    return verbatim(name, isExported(menu));
+}
+
+QString verbatim(const QString &name, bool exported)
+{
     QString text = name;
-    if (!isExported(menu))
+    if (!exported)
         return text.replace(QLatin1Char('&'), QLatin1String("&&"));
     // In dbusmenu labels "_" marks the mnemonic and "__" is a plain underscore, while "&" is
     // plain text. Qt's export turns the first "&" of a label into "_" and leaves the rest alone:

@@ -1,0 +1,149 @@
+// What one change of the store looks at: each entry's folder once, for the widget feed and the
+// git refresh together, while the tray menu waits until it is about to show; and only the icons
+// whose source or file changed.
+
+#include "app/menucontent.h"
+#include "core/gitinfo.h"
+#include "core/store.h"
+#include "core/storefile.h"
+#include "core/widgetsync.h"
+#include "platform/fileicons.h"
+#include "support/capturinglog.h"
+#include "support/feedcontainer.h"
+#include "support/recordingloginitem.h"
+#include "support/recordingwidgetcenter.h"
+#include "support/sampleentries.h"
+#include "support/testhome.h"
+#include "support/testhotkeys.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+struct Fixture
+{
+    TestHome home;
+    CapturingLog log;
+    RecordingWidgetCenter center;
+    RecordingLoginItem loginItem;
+    TestHotKeys hotKeys;
+};
+
+QString upper(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// Terminal entries, each in a folder of its own below the home folder; the first ten folders
+// lie in one repository.
+QList<LaunchItem> terminals(const TestHome &home, int count)
+{
+    TestHome::writeFile(home.home() + QStringLiteral("/repo/.git/HEAD"), "ref: refs/heads/main\n");
+    QList<LaunchItem> items;
+    for (int i = 0; i < count; ++i) {
+        LaunchItem item = SampleEntries::make(LaunchKind::Terminal, QStringLiteral("T%1").arg(i));
+        item.workingDirectory = i < 10 ? QStringLiteral("~/repo/f%1").arg(i)
+                                       : QStringLiteral("~/f%1").arg(i);
+        QDir().mkpath(home.home() + item.workingDirectory.mid(1));
+        items.append(item);
+    }
+    return items;
+}
+
+} // namespace
+
+class TestStoreChange : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { FileIcons::shared(); }
+
+    void cleanup() { WidgetSync::detail::setSettleTime(std::chrono::seconds(1)); }
+
+    // A change looks at each entry's folder once; the menu reads the branches when it shows.
+    void oneLookAtEachFolder()
+    {
+        Fixture f;
+        QList<LaunchItem> items = terminals(f.home, 30);
+        TestHome::writeFile(Store::defaultFilePath(), StoreFile::encode({}, items));
+        Store store(Store::defaultFilePath());
+        MenuContent menu(store, [](const QString &) {});
+        QCOMPARE(menu.menu()->actions().first()->text(), QStringLiteral("T0  \u2387 main"));
+
+        const qint64 before = GitInfo::folderLookups();
+        items[3].name = QStringLiteral("umbenannt");
+        store.setItems(items);
+        QCOMPARE(GitInfo::folderLookups() - before, 30);
+        QCOMPARE(FeedContainer::feed()->items.at(3).branch, QStringLiteral("main"));
+        QCOMPARE(FeedContainer::feed()->items.at(3).name, QStringLiteral("umbenannt"));
+
+        Q_EMIT menu.menu()->aboutToShow();
+        QCOMPARE(GitInfo::folderLookups() - before, 60);
+        QCOMPARE(menu.menu()->actions().at(3)->text(), QStringLiteral("umbenannt  \u2387 main"));
+        QCOMPARE(f.log.lines, QStringList());
+    }
+
+    // Once the icon files have settled, a change draws, encodes or compares only the icons
+    // whose source or file changed; what is gone from the folder still goes.
+    void onlyChangedIconsAreExamined()
+    {
+        Fixture f;
+        QList<LaunchItem> items;
+        for (int i = 0; i < 20; ++i) {
+            LaunchItem item = SampleEntries::make(LaunchKind::File, QStringLiteral("F%1").arg(i));
+            item.filePath = f.home.home() + QStringLiteral("/files/f%1.txt").arg(i);
+            TestHome::writeFile(item.filePath, "x");
+            items.append(item);
+        }
+        WidgetSync::sync({}, items);
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 20);
+
+        // Every file changed before now counts as settled.
+        WidgetSync::detail::setSettleTime(std::chrono::seconds(0));
+        QTRY_COMPARE((WidgetSync::sync({}, items), WidgetSync::detail::knownIconFileCount()), 20);
+        WidgetSync::sync({}, items);
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
+
+        items[5].name = QStringLiteral("umbenannt");
+        WidgetSync::sync({}, items);
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
+        QCOMPARE(FeedContainer::feed()->items.at(5).name, QStringLiteral("umbenannt"));
+
+        items[7].filePath = f.home.home() + QStringLiteral("/files");
+        WidgetSync::sync({}, items);
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 1);
+
+        LaunchItem added = SampleEntries::make(LaunchKind::File, QStringLiteral("neu"));
+        added.filePath = items.first().filePath;
+        items.append(added);
+        WidgetSync::sync({}, items);
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 1);
+        QVERIFY(QFile::exists(FeedContainer::iconPath(upper(added.id))));
+
+        const QUuid removed = items.takeAt(2).id;
+        TestHome::writeFile(FeedContainer::iconsFolder() + QStringLiteral("/fremd.png"), "x");
+        WidgetSync::sync({}, items);
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
+        QVERIFY(!QFile::exists(FeedContainer::iconPath(upper(removed))));
+        QVERIFY(!QFile::exists(FeedContainer::iconsFolder() + QStringLiteral("/fremd.png")));
+        QCOMPARE(FeedContainer::iconNames().size(), items.size());
+
+        // An icon file that someone else replaced is examined and put back.
+        const QString changed = FeedContainer::iconPath(upper(items[9].id));
+        const QByteArray png = TestHome::readFile(changed);
+        QVERIFY(QFile::remove(changed));
+        TestHome::writeFile(changed, "other");
+        WidgetSync::sync({}, items);
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 1);
+        QCOMPARE(TestHome::readFile(changed), png);
+        QCOMPARE(f.log.lines, QStringList());
+    }
+};
+
+QTEST_MAIN(TestStoreChange)
+#include "tst_storechange.moc"
