@@ -38,7 +38,12 @@ std::optional<LaunchKind> fromText(const QString &text)
 } // namespace LaunchKinds
 
 LaunchItem::LaunchItem()
-    : id(QUuid::createUuid())
+    : LaunchItem(QUuid::createUuid())
+{
+}
+
+LaunchItem::LaunchItem(const QUuid &id)
+    : id(id)
     , name(QCoreApplication::translate("Zandrit", "Neuer Eintrag"))
     , terminalAppPath(Defaults::terminalAppPath())
 {

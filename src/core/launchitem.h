@@ -43,6 +43,8 @@ struct LaunchItem
     // A new entry with every default: a new random id, the localised "Neuer Eintrag", kind
     // terminal and the platform's default terminal.
     LaunchItem();
+    // The same with `id` instead of a new random id (none is made).
+    explicit LaunchItem(const QUuid &id);
 
     // A new entry for a dropped or opened file URL: an application entry for an application
     // (desktop entry or AppImage), else a file entry for the file or folder.

@@ -20,13 +20,17 @@ std::optional<QUuid> readUuid(ObjectReader &reader, const QString &key, const QS
     return id;
 }
 
-// Every key of an entry is optional; null counts as missing.
-std::optional<LaunchItem> decodeItem(const QJsonValue &value, const QString &where, QString *error)
+// Every key of an entry is optional; null counts as missing. `blank` is a new entry without an
+// id: a missing id is a new random one.
+std::optional<LaunchItem> decodeItem(const QJsonValue &value, const QString &where, QString *error,
+                                     const LaunchItem &blank)
 {
     ObjectReader reader(value, where);
-    LaunchItem item;
+    LaunchItem item = blank;
     if (const auto text = reader.optionalString(QStringLiteral("id")))
         item.id = readUuid(reader, QStringLiteral("id"), *text).value_or(QUuid());
+    else
+        item.id = QUuid::createUuid();
     if (const auto text = reader.optionalString(QStringLiteral("name")))
         item.name = *text;
     if (const auto text = reader.optionalString(QStringLiteral("kind"))) {
@@ -66,8 +70,10 @@ std::optional<QList<LaunchItem>> decodeItems(const QJsonArray &array, QString *e
 {
     QList<LaunchItem> items;
     items.reserve(array.size());
+    // The defaults are made once, not once per entry.
+    const LaunchItem blank{QUuid()};
     for (qsizetype i = 0; i < array.size(); ++i) {
-        auto item = decodeItem(array.at(i), QStringLiteral("items[%1]").arg(i), error);
+        auto item = decodeItem(array.at(i), QStringLiteral("items[%1]").arg(i), error, blank);
         if (!item)
             return std::nullopt;
         items.append(std::move(*item));
