@@ -77,6 +77,8 @@ private:
     bool boolValue(bool &out);
     bool integerValue(qint64 &out);
     bool doubleValue(double &out);
+    // The number of a member's value, or nothing for null and for a value of another type.
+    std::optional<Number> numberValue();
 
     void readDocument(WidgetData &data);
     void readGroup(QList<WidgetGroup> &groups);
@@ -409,19 +411,24 @@ bool Decoder::boolValue(bool &out)
     }
 }
 
-bool Decoder::integerValue(qint64 &out)
+std::optional<Number> Decoder::numberValue()
 {
     const char c = peek();
     if (c == 'n') {
         m_p += 4;
-        return false;
+        return std::nullopt;
     }
     if (c != '-' && !(c >= '0' && c <= '9')) {
         m_failed = true;
         skipValue();
-        return false;
+        return std::nullopt;
     }
-    const auto number = readNumber();
+    return readNumber();
+}
+
+bool Decoder::integerValue(qint64 &out)
+{
+    const auto number = numberValue();
     if (!number)
         return false;
     if (!number->integer) {
@@ -434,17 +441,7 @@ bool Decoder::integerValue(qint64 &out)
 
 bool Decoder::doubleValue(double &out)
 {
-    const char c = peek();
-    if (c == 'n') {
-        m_p += 4;
-        return false;
-    }
-    if (c != '-' && !(c >= '0' && c <= '9')) {
-        m_failed = true;
-        skipValue();
-        return false;
-    }
-    const auto number = readNumber();
+    const auto number = numberValue();
     if (!number)
         return false;
     out = number->real;
