@@ -7,6 +7,7 @@
 #include "platform/linux/handover.h"
 #include "platform/linux/handoverserver.h"
 #include "platform/linux/storelock.h"
+#include "support/socketconnect.h"
 #include "support/testhome.h"
 
 #include <QDeadlineTimer>
@@ -33,27 +34,6 @@
 using Request = SingleInstance::Request;
 
 namespace {
-
-// A connected socket to `path` (blocking), or -1. The path may be of any length: it is reached
-// through its folder.
-int rawConnect(const QString &path)
-{
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = "/proc/self/fd/" + QByteArray::number(folder) + '/'
-                            + QFile::encodeName(QFileInfo(path).fileName());
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int connected = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::close(folder);
-    if (connected != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // A runtime folder inside `base` whose path is `length` characters long (or a little longer
 // than `base` where that alone is nearly as long), in parts of at most 100 characters, made
@@ -172,7 +152,7 @@ private Q_SLOTS:
         });
         m_server->setRequestTimeout(300);
 
-        const int stalled = rawConnect(m_path);
+        const int stalled = connectToSocket(m_path);
         QVERIFY(stalled >= 0);
         QCOMPARE(::send(stalled, "zandrit-handover 2 open\nfile:///a", 32, 0), ssize_t(32));
         std::future<QString> other = sendOnThread(Request::Open, {});
@@ -185,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(closed.get());
         ::close(stalled);
 
-        const int flood = rawConnect(m_path);
+        const int flood = connectToSocket(m_path);
         QVERIFY(flood >= 0);
         std::future<bool> floodClosed = std::async(std::launch::async, [flood] {
             const QByteArray line = "zandrit-handover 2 open\n" + QByteArray(1 << 20, 'x');
@@ -203,7 +183,7 @@ private Q_SLOTS:
         // Whole, but no request: an older header, a last text without its end.
         for (const QByteArray &bytes : {QByteArray("zandrit-handover 1 open\nfile:///a\n\n"),
                                         QByteArray("zandrit-handover 2 open\nfile:///a")}) {
-            const int wrong = rawConnect(m_path);
+            const int wrong = connectToSocket(m_path);
             QVERIFY(wrong >= 0);
             QCOMPARE(::send(wrong, bytes.constData(), size_t(bytes.size()), 0),
                      ssize_t(bytes.size()));
@@ -229,7 +209,7 @@ private Q_SLOTS:
         });
         std::vector<int> held;
         for (int i = 0; i < 20; ++i) {
-            const int fd = rawConnect(m_path);
+            const int fd = connectToSocket(m_path);
             QVERIFY(fd >= 0);
             held.push_back(fd);
         }

@@ -10,6 +10,7 @@
 #include "support/finishedrun.h"
 #include "support/loggedprocess.h"
 #include "support/standinterminal.h"
+#include "support/socketconnect.h"
 #include "support/testhome.h"
 
 #include <QDeadlineTimer>
@@ -74,27 +75,6 @@ QJsonObject terminalEntry(const QString &id, const QString &name, const QString 
 QJsonArray itemsOf(const QByteArray &storeFile)
 {
     return QJsonDocument::fromJson(storeFile).object().value(QStringLiteral("items")).toArray();
-}
-
-// A connected socket to the socket at `path` (of any length, reached through its folder), or
-// -1.
-int connectTo(const QString &path)
-{
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = "/proc/self/fd/" + QByteArray::number(folder) + '/'
-                            + QFile::encodeName(QFileInfo(path).fileName());
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int connected = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::close(folder);
-    if (connected != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // A store of its own at `dataHome` with `items`, for an instance of its own.
@@ -415,7 +395,7 @@ private Q_SLOTS:
         QVERIFY2(other.waitForLog(handOverLine), other.log().constData());
         const QString socket = socketIn(other.log());
 
-        const int fd = connectTo(socket);
+        const int fd = connectToSocket(socket);
         QVERIFY(fd >= 0);
         const QByteArray request = HandOver::encodeRequest(SingleInstance::Request::Open,
                                                            {QStringLiteral("zandrit://all")});
@@ -563,7 +543,7 @@ private Q_SLOTS:
 
         std::vector<int> held;
         for (int i = 0; i < 20; ++i) {
-            const int fd = connectTo(socketIn(first.log()));
+            const int fd = connectToSocket(socketIn(first.log()));
             QVERIFY(fd >= 0);
             held.push_back(fd);
         }
