@@ -139,24 +139,6 @@ double bareMs(const QList<QByteArray> &folders)
     });
 }
 
-// User and system CPU time of this process so far, in milliseconds.
-double cpuMilliseconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000 + t.tv_usec / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// The CPU time per minute this process spends in its event loop for `seconds`.
-double idleCpuPerMinute(int seconds)
-{
-    const double before = cpuMilliseconds();
-    QTimer::singleShot(seconds * 1000, QCoreApplication::instance(), &QCoreApplication::quit);
-    QCoreApplication::exec();
-    return (cpuMilliseconds() - before) * 60.0 / seconds;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -229,7 +211,7 @@ int main(int argc, char **argv)
     // Idle: the store holds one entry per repository, the monitor watches their git folders
     // and reads every status at start, then once per period. Not measured: the first batches.
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-    const double bareIdle = idleCpuPerMinute(seconds);
+    const double bareIdle = BenchTiming::idleCpuPerMinute(seconds);
     CapturingLog log;
     RecordingWidgetCenter center;
     TestHotKeys hotKeys;
@@ -244,7 +226,7 @@ int main(int argc, char **argv)
     }
     int batches = 0;
     QObject::connect(&monitor, &GitMonitor::statusesRead, [&batches] { ++batches; });
-    const double monitoredIdle = idleCpuPerMinute(seconds);
+    const double monitoredIdle = BenchTiming::idleCpuPerMinute(seconds);
     const auto percent = [](double msPerMinute) { return msPerMinute / 600.0; };
     std::printf("CPU time per minute, idle, measured over %d s after the first batches and scaled "
                 "(user + system, whole process):\n"

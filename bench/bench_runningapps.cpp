@@ -5,6 +5,7 @@
 // first scan), beside the same wait without it.
 // Usage: bench_runningapps [processes] [seconds of each idle measurement]
 
+#include "benchtiming.h"
 #include "core/runningmonitor.h"
 #include "core/store.h"
 #include "platform/linux/processscanner.h"
@@ -49,24 +50,6 @@ double medianMicroseconds(int rounds, const std::function<void()> &work)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
-}
-
-// User and system CPU time of this process so far, in milliseconds.
-double cpuMilliseconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000 + t.tv_usec / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// The CPU time per minute this process spends in its event loop for `seconds`.
-double idleCpuPerMinute(int seconds)
-{
-    const double before = cpuMilliseconds();
-    QTimer::singleShot(seconds * 1000, QCoreApplication::instance(), &QCoreApplication::quit);
-    QCoreApplication::exec();
-    return (cpuMilliseconds() - before) * 60.0 / seconds;
 }
 
 double threadCpuMicroseconds()
@@ -201,7 +184,7 @@ int main(int argc, char **argv)
                 "  floor, bare listing of /proc:                    %8.1f us\n",
                 first, environments, listing);
 
-    const double bare = idleCpuPerMinute(seconds);
+    const double bare = BenchTiming::idleCpuPerMinute(seconds);
 
     // The application's configuration: the store in a scratch HOME, the monitor started on the
     // default service, which looks at /proc once per second.
@@ -216,9 +199,9 @@ int main(int argc, char **argv)
     RunningMonitor::shared().start();
     // Not measured: the first scan, which reads every process (its cost is given above), and
     // the early second looks at them.
-    idleCpuPerMinute(warmUp);
+    BenchTiming::idleCpuPerMinute(warmUp);
     notifications = 0;
-    const double monitored = idleCpuPerMinute(seconds);
+    const double monitored = BenchTiming::idleCpuPerMinute(seconds);
 
     const auto percent = [](double msPerMinute) { return msPerMinute / 600.0; };
     std::printf("CPU time per minute, idle, measured over %d s after %d s of warm-up and scaled "
