@@ -1,28 +1,10 @@
 // The card's benchmark runs to its end under a real window manager, which gives the focus to
 // each window that appears: the benchmark's own windows must not close the card under it.
 
+#include "support/traysession.h"
+
 #include <QProcess>
 #include <QTest>
-
-namespace {
-
-QString output(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Whether a window manager has announced itself on the root window.
-bool windowManagerRuns()
-{
-    return output(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                            QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-        .contains(QStringLiteral("window id"));
-}
-
-} // namespace
 
 class TestBenchAllPanel : public QObject
 {
@@ -34,7 +16,7 @@ private Q_SLOTS:
         QProcess windowManager;
         windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QVERIFY2(windowManager.waitForStarted(), "openbox does not start");
-        QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(TraySession::windowManagerRuns(), 10000);
 
         QProcess bench;
         bench.setProcessChannelMode(QProcess::MergedChannels);

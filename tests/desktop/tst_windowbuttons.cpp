@@ -10,6 +10,7 @@
 #include "support/scenesfixture.h"
 #include "support/testhome.h"
 #include "support/testhotkeys.h"
+#include "support/traysession.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -18,27 +19,13 @@
 
 namespace {
 
-QString output(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-bool windowManagerRuns()
-{
-    return output(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                            QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-        .contains(QStringLiteral("window id"));
-}
-
 // A property of the frame-less client window of `widget`, as xprop prints it.
 QString xProperty(const QWidget *widget, const char *name)
 {
-    return output(QStringLiteral("xprop"),
-                  {QStringLiteral("-id"), QString::number(widget->windowHandle()->winId()),
-                   QString::fromLatin1(name)});
+    return TraySession::output(QStringLiteral("xprop"),
+                               {QStringLiteral("-id"),
+                                QString::number(widget->windowHandle()->winId()),
+                                QString::fromLatin1(name)});
 }
 
 // The functions field of _MOTIF_WM_HINTS (flags, functions, decorations, …); -1 when unset.
@@ -70,7 +57,7 @@ private Q_SLOTS:
     {
         m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QVERIFY2(m_windowManager.waitForStarted(), "openbox does not start");
-        QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(TraySession::windowManagerRuns(), 10000);
     }
 
     void cleanupTestCase()
@@ -92,8 +79,8 @@ private Q_SLOTS:
         QWidget *editor = f.scenes.window(QStringLiteral("editor"));
         QVERIFY(QTest::qWaitForWindowExposed(editor));
 
-        for (const QWidget *fixed : {static_cast<QWidget *>(about),
-                                     static_cast<QWidget *>(about->licenses())}) {
+        for (const QWidget *fixed :
+             {static_cast<QWidget *>(about), static_cast<QWidget *>(about->licenses())}) {
             const long functions = motifFunctions(fixed);
             QVERIFY2(functions >= 0 && !(functions & (motifMaximize | motifAll)),
                      qPrintable(xProperty(fixed, "_MOTIF_WM_HINTS")));

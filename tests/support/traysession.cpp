@@ -23,6 +23,13 @@ void xdotool(const QStringList &arguments)
     output(QStringLiteral("xdotool"), arguments);
 }
 
+bool windowManagerRuns()
+{
+    return output(QStringLiteral("xprop"),
+                  {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+        .contains(QStringLiteral("window id"));
+}
+
 QStringList visibleWindows(qint64 pid)
 {
     return output(QStringLiteral("xdotool"),

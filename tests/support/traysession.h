@@ -17,6 +17,9 @@ QString output(const QString &program, const QStringList &arguments);
 
 void xdotool(const QStringList &arguments);
 
+// Whether a window manager has announced itself on the root window.
+bool windowManagerRuns();
+
 // The ids of the visible windows of the process `pid`.
 QStringList visibleWindows(qint64 pid);
 
