@@ -192,34 +192,58 @@ qint64 folderLookups()
 
 std::optional<QString> gitDir(const QString &folder)
 {
+    return GitDirFinder().find(folder).gitDir;
+}
+
+GitDirFinder::Found GitDirFinder::find(const QString &folder)
+{
+    Found found;
     if (folder.isEmpty())
-        return std::nullopt;
+        return found;
     ++lookups;
-    const QString start = standardised(UserPaths::expandTilde(folder));
-    QByteArray current = QFile::encodeName(start);
+    found.path = standardised(UserPaths::expandTilde(folder));
+    QByteArray current = QFile::encodeName(found.path);
+    // A folder seen in this pass (looked up itself, or above one that was) is a directory.
+    if (const auto known = m_found.constFind(current); known != m_found.cend()) {
+        found.isDirectory = true;
+        found.gitDir = *known;
+        return found;
+    }
     if (!isDirectory(current))
-        return std::nullopt;
+        return found;
+    found.isDirectory = true;
+    // The folders walked through: each has the answer of the first one.
+    QList<QByteArray> walked;
+    const auto answer = [&](const std::optional<QString> &dir) {
+        for (const QByteArray &path : std::as_const(walked))
+            m_found.insert(path, dir);
+        found.gitDir = dir;
+        return found;
+    };
     for (;;) {
+        if (const auto known = m_found.constFind(current); known != m_found.cend())
+            return answer(*known);
+        walked.append(current);
         const QByteArray dotGit =
             current == "/" ? QByteArray("/.git") : current + QByteArrayLiteral("/.git");
         struct stat info;
         if (::stat(dotGit.constData(), &info) == 0) {
             if (S_ISDIR(info.st_mode))
-                return QFile::decodeName(dotGit);
+                return answer(QFile::decodeName(dotGit));
             // A ".git" file (a linked worktree, a submodule) names the git directory; one that
             // cannot be used ends the search here.
             const std::optional<QString> text = readSmallText(dotGit);
             if (!text || !text->startsWith(QLatin1String("gitdir:")))
-                return std::nullopt;
+                return answer(std::nullopt);
             const QString target = text->sliced(7).trimmed();
             if (PathText::isAbsolute(target))
-                return standardised(target);
-            return standardised(QFile::decodeName(current) + QLatin1Char('/') + target);
+                return answer(standardised(target));
+            return answer(standardised(QFile::decodeName(current) + QLatin1Char('/') + target));
         }
         const qsizetype slash = current.lastIndexOf('/');
         const QByteArray parent = slash <= 0 ? QByteArray("/") : current.left(slash);
         if (parent == current)
-            return std::nullopt;
+            return answer(std::nullopt);
         current = parent;
     }
 }

@@ -3,6 +3,8 @@
 #include "core/gitstatus.h"
 #include "core/launchitem.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <chrono>
 #include <optional>
@@ -31,7 +33,30 @@ QString folder(const LaunchItem &item);
 // met first is unusable. Reads the file system only; any thread.
 std::optional<QString> gitDir(const QString &folder);
 
-// How many times gitDir() has looked at a folder in this process (for tests and benchmarks).
+// gitDir() for many folders in one pass over the file system: the answer found for a folder
+// serves every folder looked up later in the same pass that lies in it or below it, so folders
+// that share their parents cost one look at their own ".git" each. What a finder saw is trusted
+// for as long as it lives: make one per pass and drop it. One thread at a time.
+class GitDirFinder
+{
+public:
+    struct Found
+    {
+        // What gitDir() gives for the folder.
+        std::optional<QString> gitDir;
+        // The folder as looked at: tilde expanded, made absolute, "." and ".." removed.
+        QString path;
+        // Whether `path` is an existing directory (a link to one counts).
+        bool isDirectory = false;
+    };
+    Found find(const QString &folder);
+
+private:
+    // By encoded directory: the git directory its search gives.
+    QHash<QByteArray, std::optional<QString>> m_found;
+};
+
+// How many times gitDir() or a finder has looked at a folder in this process (for tests and benchmarks).
 qint64 folderLookups();
 
 // The checked-out branch of the repository holding `folder`, from its HEAD: the branch name

@@ -172,21 +172,29 @@ GitMonitor::Scan scanEntries(const QList<LaunchItem> &items, Heads heads)
     // Entries often share a folder, and a save of many entries must not walk up from the same
     // folder again for each of them.
     GitMonitor::Scan found;
-    QHash<QString, std::optional<QString>> dirOfFolder;
+    // Folders that share their parents are walked up once.
+    GitInfo::GitDirFinder finder;
+    QHash<QString, GitInfo::GitDirFinder::Found> dirOfFolder;
     QHash<QString, std::optional<QString>> branchOfDir;
     if (heads == Heads::Read) {
         found.branches.reserve(items.size());
         found.entryGitDirs.reserve(items.size());
         found.entryBranches.reserve(items.size());
+        found.entryIsDirectory.reserve(items.size());
     }
     for (const LaunchItem &item : items) {
         const QString folder = GitInfo::folder(item);
         std::optional<QString> gitDir;
         std::optional<QString> branch;
+        std::optional<bool> isDirectory;
         if (!folder.isEmpty()) {
-            auto dir = dirOfFolder.constFind(folder);
-            if (dir == dirOfFolder.constEnd())
-                dir = dirOfFolder.insert(folder, GitInfo::gitDir(folder));
+            auto look = dirOfFolder.constFind(folder);
+            if (look == dirOfFolder.constEnd())
+                look = dirOfFolder.insert(folder, finder.find(folder));
+            // Only a folder looked at as it stands tells what is at the entry's own path.
+            if (look->path == folder)
+                isDirectory = look->isDirectory;
+            const std::optional<QString> *dir = &look->gitDir;
             if (*dir) {
                 auto known = branchOfDir.constFind(**dir);
                 if (known == branchOfDir.constEnd()) {
@@ -202,6 +210,7 @@ GitMonitor::Scan scanEntries(const QList<LaunchItem> &items, Heads heads)
             found.branches.insert(item.id, branch);
             found.entryGitDirs.append(std::move(gitDir));
             found.entryBranches.append(std::move(branch));
+            found.entryIsDirectory.append(isDirectory);
         }
     }
     return found;

@@ -93,6 +93,11 @@ public:
         // branch.
         QList<std::optional<QString>> entryGitDirs;
         QList<std::optional<QString>> entryBranches;
+        // Per entry: whether its folder (a file entry's path) is an existing directory (a link
+        // to one counts), as found while looking for its repository; nothing when the entry has
+        // no folder or its folder was looked at in another form (with "~" expanded, made
+        // absolute, "." or ".." or doubled slashes removed).
+        QList<std::optional<bool>> entryIsDirectory;
 
         // What LaunchItem::gitState() gives for the entry at `index`, with the git monitor's
         // counts of now.

@@ -41,13 +41,14 @@ void fail(const QString &error)
     SystemLog::shared().write(QStringLiteral("Zandrit: Widget-Sync fehlgeschlagen: ") + error);
 }
 
-WidgetItem feedItem(const LaunchItem &item, const LaunchItem::GitState &git)
+WidgetItem feedItem(const LaunchItem &item, const LaunchItem::GitState &git,
+                    std::optional<bool> isDirectory)
 {
     WidgetItem feed;
     feed.id = UuidText::format(item.id);
     feed.name = item.name;
     feed.isApp = item.kind == LaunchKind::Application;
-    feed.subtitle = detail::subtitle(item);
+    feed.subtitle = detail::subtitle(item, isDirectory);
     feed.groupID = item.groupID ? UuidText::format(*item.groupID) : QString();
     feed.isRunning = RunningMonitor::isRunning(item);
     feed.branch = git.branch.value_or(QString());
@@ -462,7 +463,8 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
     iconsExamined() = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const LaunchItem &item = items.at(i);
-        const WidgetItem feed = feedItem(item, git.state(i));
+        // The scan has just looked at the entry's path.
+        const WidgetItem feed = feedItem(item, git.state(i), git.entryIsDirectory.value(i));
         data.items.append(feed);
         const QString name = feed.id + QLatin1String(".png");
         iconNames.insert(name);
@@ -548,6 +550,11 @@ qsizetype lastIconsExamined()
 
 QString subtitle(const LaunchItem &item)
 {
+    return subtitle(item, std::nullopt);
+}
+
+QString subtitle(const LaunchItem &item, std::optional<bool> isDirectory)
+{
     switch (item.kind) {
     case LaunchKind::Application: return {};
     case LaunchKind::Terminal: {
@@ -558,7 +565,7 @@ QString subtitle(const LaunchItem &item)
         if (item.filePath.isEmpty())
             return {};
         const QString parent = parentOf(item.filePath);
-        if (QFileInfo(PathText::outside(item.filePath)).isDir())
+        if (isDirectory ? *isDirectory : QFileInfo(PathText::outside(item.filePath)).isDir())
             return withTilde(parent);
         return parent.isEmpty() ? QString() : PathText::lastComponent(parent);
     }

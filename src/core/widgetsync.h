@@ -53,6 +53,9 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
 // for a file entry whose path is an existing folder the folder above it (with "~"), else the
 // name of the folder the path lies in.
 QString subtitle(const LaunchItem &item);
+// The same with whether the entry's path is an existing folder given, when it is known from a
+// look made just now.
+QString subtitle(const LaunchItem &item, std::optional<bool> isDirectory);
 
 // How long after its last change an icon file must have stood before its bytes, once compared,
 // are taken as still there while lstat() shows the same file unchanged (a second unless set).

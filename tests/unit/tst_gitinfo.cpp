@@ -18,6 +18,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
+#include <tuple>
+
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -102,41 +105,40 @@ private Q_SLOTS:
                             "ref: refs/heads/working-folder\n");
     }
 
+    // Folders, each with the git directory found for it ("@H@" the home, "@C@" the working
+    // folder).
+    static QList<std::tuple<const char *, QString, QString>> gitDirCases()
+    {
+        return {
+            {"repository root", "@H@/main", "@H@/main/.git"},
+            {"several levels down", "@H@/main/a/b/c", "@H@/main/.git"},
+            {"tilde", "~/main/a/b", "@H@/main/.git"},
+            {"parent and current folder components", "@H@/main/a/../a/b/./c/", "@H@/main/.git"},
+            {"tilde and parent components", "~/plain/../main/a", "@H@/main/.git"},
+            {"the git directory itself", "@H@/main/.git", "@H@/main/.git"},
+            {"worktree", "@H@/wt", "@H@/main/.git/worktrees/wt"},
+            {"relative gitdir, from below", "@H@/wt2/sub", "@H@/main/.git/worktrees/wt2"},
+            {"absolute gitdir with blanks around", "@H@/main/a/absolute",
+             "@H@/main/.git/worktrees/wt"},
+            {"gitdir beginning with a colon", "@H@/colon/sub", "@H@/colon/:x"},
+            {"folder beginning with a colon", ":relative", "@C@/:relative/.git"},
+            {"blank before gitdir", "@H@/main/a/blank", none},
+            {"no gitdir in the .git file", "@H@/main/a/nogitdir/deeper", none},
+            {".git that is a FIFO", "@H@/main/a/fifo", none},
+            {"a file, not a folder", "@H@/main/README", none},
+            {"missing folder", "@H@/main/nowhere", none},
+            {"outside any repository", "@H@/plain/sub", none},
+            {"home outside any repository", "~", none},
+            {"empty", QString(), none},
+        };
+    }
+
     void gitDir_data()
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("expected");
-
-        QTest::newRow("repository root") << "@H@/main"
-                                         << "@H@/main/.git";
-        QTest::newRow("several levels down") << "@H@/main/a/b/c"
-                                             << "@H@/main/.git";
-        QTest::newRow("tilde") << "~/main/a/b"
-                               << "@H@/main/.git";
-        QTest::newRow("parent and current folder components") << "@H@/main/a/../a/b/./c/"
-                                                              << "@H@/main/.git";
-        QTest::newRow("tilde and parent components") << "~/plain/../main/a"
-                                                     << "@H@/main/.git";
-        QTest::newRow("the git directory itself") << "@H@/main/.git"
-                                                  << "@H@/main/.git";
-        QTest::newRow("worktree") << "@H@/wt"
-                                  << "@H@/main/.git/worktrees/wt";
-        QTest::newRow("relative gitdir, from below") << "@H@/wt2/sub"
-                                                     << "@H@/main/.git/worktrees/wt2";
-        QTest::newRow("absolute gitdir with blanks around") << "@H@/main/a/absolute"
-                                                            << "@H@/main/.git/worktrees/wt";
-        QTest::newRow("gitdir beginning with a colon") << "@H@/colon/sub"
-                                                       << "@H@/colon/:x";
-        QTest::newRow("folder beginning with a colon") << ":relative"
-                                                       << "@C@/:relative/.git";
-        QTest::newRow("blank before gitdir") << "@H@/main/a/blank" << none;
-        QTest::newRow("no gitdir in the .git file") << "@H@/main/a/nogitdir/deeper" << none;
-        QTest::newRow(".git that is a FIFO") << "@H@/main/a/fifo" << none;
-        QTest::newRow("a file, not a folder") << "@H@/main/README" << none;
-        QTest::newRow("missing folder") << "@H@/main/nowhere" << none;
-        QTest::newRow("outside any repository") << "@H@/plain/sub" << none;
-        QTest::newRow("home outside any repository") << "~" << none;
-        QTest::newRow("empty") << QString() << none;
+        for (const auto &[name, folder, expected] : gitDirCases())
+            QTest::newRow(name) << folder << expected;
     }
 
     void gitDir()
@@ -144,6 +146,38 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         QFETCH(QString, expected);
         QCOMPARE(text(GitInfo::gitDir(filled(folder))), filled(expected));
+    }
+
+    // One finder given all those folders in one pass, in either order, answers each as gitDir()
+    // does, although it walks up from a folder only until it meets one it has seen; and it
+    // tells which of them are directories.
+    void finderAnswersAsGitDir_data()
+    {
+        QTest::addColumn<bool>("reversed");
+        QTest::newRow("table order") << false;
+        QTest::newRow("reversed") << true;
+    }
+
+    void finderAnswersAsGitDir()
+    {
+        QFETCH(bool, reversed);
+        QList<std::tuple<const char *, QString, QString>> cases = gitDirCases();
+        if (reversed)
+            std::reverse(cases.begin(), cases.end());
+        GitInfo::GitDirFinder finder;
+        for (const auto &[name, folder, expected] : cases) {
+            const GitInfo::GitDirFinder::Found found = finder.find(filled(folder));
+            QVERIFY2(text(found.gitDir) == filled(expected), name);
+            if (folder.isEmpty())
+                continue;
+            QString absolute = filled(folder);
+            if (absolute.startsWith(QLatin1Char('~')))
+                absolute.replace(0, 1, home());
+            if (!absolute.startsWith(QLatin1Char('/')))
+                absolute.prepend(workingFolder() + QLatin1Char('/'));
+            QVERIFY2(found.path == QDir::cleanPath(absolute), name);
+            QVERIFY2(found.isDirectory == QFileInfo(found.path).isDir(), name);
+        }
     }
 
     void branchFromHead_data()

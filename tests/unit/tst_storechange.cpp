@@ -88,6 +88,49 @@ private Q_SLOTS:
         QCOMPARE(f.log.lines, QStringList());
     }
 
+    // The feed's second line of a file entry follows what its path is at each change, though
+    // the feed takes it from the look that finds the entry's repository: a file that became a
+    // folder, and back; a path given with "~" or ".." is looked at as it stands.
+    void fileThatBecameFolderShowsInFeed()
+    {
+        Fixture f;
+        const QString docs = f.home.home() + QStringLiteral("/docs");
+        QList<LaunchItem> items;
+        for (const QString &path : {docs + QStringLiteral("/a"), docs + QStringLiteral("/x/../a"),
+                                    QStringLiteral("~/docs/a")}) {
+            LaunchItem item = SampleEntries::make(LaunchKind::File, QStringLiteral("A"));
+            item.filePath = path;
+            items.append(item);
+        }
+        TestHome::writeFile(docs + QStringLiteral("/a"), "file");
+        QDir().mkpath(docs + QStringLiteral("/x"));
+        TestHome::writeFile(Store::defaultFilePath(), StoreFile::encode({}, items));
+        Store store(Store::defaultFilePath());
+        const auto subtitles = [] {
+            QStringList lines;
+            const auto feed = FeedContainer::feed();
+            for (const WidgetItem &item : feed->items)
+                lines.append(item.subtitle);
+            return lines;
+        };
+        // "~/docs/a" is a name in the working folder, which holds nothing of that name.
+        QCOMPARE(subtitles(), QStringList({QStringLiteral("docs"), QStringLiteral(".."),
+                                           QStringLiteral("docs")}));
+
+        QVERIFY(QFile::remove(docs + QStringLiteral("/a")));
+        QVERIFY(QDir().mkpath(docs + QStringLiteral("/a")));
+        store.setItems(items);
+        QCOMPARE(subtitles(), QStringList({QStringLiteral("~/docs"), QStringLiteral("~/docs/x/.."),
+                                           QStringLiteral("docs")}));
+
+        QVERIFY(QDir().rmdir(docs + QStringLiteral("/a")));
+        TestHome::writeFile(docs + QStringLiteral("/a"), "file again");
+        store.setItems(items);
+        QCOMPARE(subtitles(), QStringList({QStringLiteral("docs"), QStringLiteral(".."),
+                                           QStringLiteral("docs")}));
+        QCOMPARE(f.log.lines, QStringList());
+    }
+
     // Once the icon files have settled, a change draws, encodes or compares only the icons
     // whose source or file changed; what is gone from the folder still goes.
     void onlyChangedIconsAreExamined()
