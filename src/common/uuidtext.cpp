@@ -33,18 +33,38 @@ QString format(const QUuid &id)
     return QString::fromLatin1(text, 36);
 }
 
-std::optional<QUuid> parse(const QString &text)
+namespace {
+
+// Whether `text` has the 36 characters of the canonical form.
+template <typename Text>
+bool isCanonical(const Text &text)
 {
     if (text.size() != 36)
-        return std::nullopt;
+        return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
         const bool hex =
             (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
         if (dash ? c != u'-' : !hex)
-            return std::nullopt;
+            return false;
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<QUuid> parse(const QString &text)
+{
+    if (!isCanonical(text))
+        return std::nullopt;
+    return QUuid::fromString(text);
+}
+
+std::optional<QUuid> parse(QLatin1StringView text)
+{
+    if (!isCanonical(text))
+        return std::nullopt;
     return QUuid::fromString(text);
 }
 

@@ -15,5 +15,7 @@ void write(const QUuid &id, char *out);
 
 // Nothing unless `text` is exactly the canonical form (no braces, no blanks).
 std::optional<QUuid> parse(const QString &text);
+// The same for Latin-1 text, such as the raw bytes of a JSON string without escapes.
+std::optional<QUuid> parse(QLatin1StringView text);
 
 } // namespace UuidText

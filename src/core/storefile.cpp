@@ -3,6 +3,7 @@
 #include "common/jsonreader.h"
 #include "common/jsonwriter.h"
 #include "common/uuidtext.h"
+#include "core/storefiledecoder.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -185,6 +186,13 @@ QByteArray encode(const QList<ItemGroup> &groups, const QList<LaunchItem> &items
 }
 
 std::optional<Contents> decode(const QByteArray &text, QString *error)
+{
+    if (auto contents = StoreFileDecoder::decode(text))
+        return contents;
+    return decodeTree(text, error);
+}
+
+std::optional<Contents> decodeTree(const QByteArray &text, QString *error)
 {
     QString ignored;
     QString &reason = error ? *error : ignored;

@@ -23,6 +23,11 @@ QByteArray encode(const QList<ItemGroup> &groups, const QList<LaunchItem> &items
 
 // Tries layout 2, then layout 1. Any error anywhere makes the document unreadable in that
 // layout; nothing is loaded in part. On failure returns nothing and the reason in `error`.
+// Reads straight from the text (StoreFileDecoder) and leaves to decodeTree what only it
+// decides: the reason of a failure and the rare texts that it reads its own way.
 std::optional<Contents> decode(const QByteArray &text, QString *error = nullptr);
+
+// The same through a tree of JSON values (JsonReader), for every text.
+std::optional<Contents> decodeTree(const QByteArray &text, QString *error = nullptr);
 
 } // namespace StoreFile
