@@ -66,7 +66,10 @@ Store &GitMonitor::store() const
 
 void GitMonitor::start()
 {
-    refreshStatuses(repositories(store().items()), 0ms);
+    // The store's last save found its repositories a moment ago.
+    refreshStatuses(m_store && m_storeRepositories ? *m_storeRepositories
+                                                   : repositories(store().items()),
+                    0ms);
     m_statusTimer.start(m_schedule.period);
 }
 
@@ -101,6 +104,7 @@ void GitMonitor::refresh(Scan found, Store &store)
     }
 
     m_lastBranches = std::move(found.branches);
+    m_storeRepositories = found.repositories;
     refreshStatuses(found.repositories, m_schedule.afterSave);
 }
 
@@ -154,6 +158,7 @@ void GitMonitor::gitChanged()
 void GitMonitor::afterEvents()
 {
     Scan found = scan(store().items());
+    m_storeRepositories = found.repositories;
     refreshStatuses(found.repositories, 0ms);
     if (found.branches == m_lastBranches)
         return;

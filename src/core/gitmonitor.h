@@ -147,5 +147,8 @@ private:
     QTimer m_statusTimer;
     QHash<QString, GitStatus> m_statuses;
     QPointer<Store> m_store;
+    // The repositories of `m_store`'s entries as its last save or the last git-directory event
+    // found them.
+    std::optional<QList<Repository>> m_storeRepositories;
     QThreadPool m_batches;
 };

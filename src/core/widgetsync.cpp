@@ -348,11 +348,13 @@ QString parentOf(const QString &path)
 
 namespace {
 
-// The writes held back while a Postponement lives: the lists of the last one asked for.
+// The writes held back while a Postponement lives: the lists of the last one asked for, with
+// the git scan of its entries when the caller had made one.
 struct Postponed
 {
     int holds = 0;
     std::optional<std::pair<QList<ItemGroup>, QList<LaunchItem>>> lists;
+    std::optional<GitMonitor::Scan> git;
 };
 
 Postponed &postponed()
@@ -367,7 +369,10 @@ void writePostponed()
     if (held.holds > 0 || !held.lists)
         return;
     const auto lists = *std::exchange(held.lists, std::nullopt);
-    sync(lists.first, lists.second);
+    if (const std::optional<GitMonitor::Scan> git = std::exchange(held.git, std::nullopt))
+        sync(lists.first, lists.second, *git);
+    else
+        sync(lists.first, lists.second);
 }
 
 } // namespace
@@ -395,10 +400,14 @@ void syncNow(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
     Postponed &held = postponed();
     if (held.holds > 0) {
         held.lists = {groups, items};
+        held.git.reset();
+        if (git)
+            held.git = *git;
         return;
     }
     // This write supersedes one still waiting for its turn.
     held.lists.reset();
+    held.git.reset();
     const StatusMonitor &monitor = StatusMonitor::shared();
     const StatusSettings settings = monitor.settings();
     if (git)

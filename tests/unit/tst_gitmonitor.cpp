@@ -9,6 +9,7 @@
 #include "core/gitinfo.h"
 #include "core/gitmonitor.h"
 #include "core/store.h"
+#include "core/storefile.h"
 #include "support/feedcontainer.h"
 #include "support/gitrepos.h"
 #include "support/recordingloginitem.h"
@@ -99,8 +100,22 @@ private Q_SLOTS:
             QStringList{QStringLiteral("/usr/bin/git"), QStringLiteral("--version")},
             m_reads.listing());
         monitor().setSchedule(m_schedule);
+        // The start reads the statuses of the repositories that the store's save has just
+        // found, without looking at the entries' folders again.
+        TestHome::writeFile(Store::defaultFilePath(),
+                            StoreFile::encode({}, {terminal(QStringLiteral("A"),
+                                                            QStringLiteral("~/one/a")),
+                                                   terminal(QStringLiteral("B"),
+                                                            QStringLiteral("~/two"))}));
         m_store = std::make_unique<Store>(Store::defaultFilePath());
+        const qint64 lookups = GitInfo::folderLookups();
         monitor().start();
+        QCOMPARE(GitInfo::folderLookups(), lookups);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            runs(), (QStringList{home() + QStringLiteral("/one/a"), home() + QStringLiteral("/two")}),
+            patience);
+        settle({});
+        forgetRuns();
     }
 
     void init() { monitor().setSchedule(m_schedule); }

@@ -131,6 +131,26 @@ private Q_SLOTS:
         QCOMPARE(f.log.lines, QStringList());
     }
 
+    // A store loaded while the feed is held back looks at each folder once: its first feed,
+    // written when the hold ends, comes from the same look, and still shows the branches.
+    void heldBackFeedLooksAtEachFolderOnce()
+    {
+        Fixture f;
+        const QList<LaunchItem> items = terminals(f.home, 30);
+        TestHome::writeFile(Store::defaultFilePath(), StoreFile::encode({}, items));
+        const qint64 before = GitInfo::folderLookups();
+        auto hold = std::make_unique<WidgetSync::Postponement>();
+        Store store(Store::defaultFilePath());
+        QVERIFY(!QFile::exists(FeedContainer::feedPath()));
+        hold.reset();
+        QTRY_VERIFY(QFile::exists(FeedContainer::feedPath()));
+        QCOMPARE(GitInfo::folderLookups() - before, 30);
+        QCOMPARE(FeedContainer::feed()->items.size(), 30);
+        QCOMPARE(FeedContainer::feed()->items.at(3).branch, QStringLiteral("main"));
+        QCOMPARE(FeedContainer::feed()->items.at(12).branch, QString());
+        QCOMPARE(f.log.lines, QStringList());
+    }
+
     // Once the icon files have settled, a change draws, encodes or compares only the icons
     // whose source or file changed; what is gone from the folder still goes.
     void onlyChangedIconsAreExamined()
