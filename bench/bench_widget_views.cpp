@@ -21,8 +21,10 @@
 // "render" is what the host does for one widget: the provider's entry, the layout into a scene
 // and its painting at scale 1. "feed changed": the file was written anew before each render
 // (two texts of the same feed in turn), so the entry reads and decodes it; its floor is reading
-// and decoding the same file alone plus painting the background, in the same rounds. "feed
-// unchanged": the file stays as it was and was written long enough ago for its times to vouch
+// and decoding the same file alone plus painting the background, in the same rounds. The version
+// the new one replaced is freed when the host is back in its event loop, after drawing: after
+// each render the posted events are handled, outside both figures, and "then freed" is how long
+// that takes. "feed unchanged": the file stays as it was and was written long enough ago for its times to vouch
 // for it (as after a tap, or at the next timeline), so the entry takes the feed decoded before;
 // its floor is painting the background.
 // "host peak" is the peak resident memory (VmHWM) of a fresh process that runs the widget host
@@ -292,7 +294,7 @@ void waitUntilSettled()
 
 struct RenderFigures
 {
-    QList<double> total, entry, views, floor;
+    QList<double> total, entry, views, floor, freed;
 };
 
 void measureHostile(const char *self, const char *label, const QString &kind,
@@ -350,15 +352,22 @@ void measureHostile(const char *self, const char *label, const QString &kind,
                 background(family, image);
                 into.floor.append(timer.nsecsElapsed() / 1e6);
             };
-            if (round % 2 == 0) {
+            // After drawing, the host is back in its event loop: the replaced version is freed.
+            const auto renderRound = [&] {
                 render(family, image, into);
+                into.freed.append(BenchTiming::ms([] { QCoreApplication::sendPostedEvents(); }));
+            };
+            if (round % 2 == 0) {
+                renderRound();
                 floorRound();
             } else {
                 floorRound();
-                render(family, image, into);
+                renderRound();
             }
         }
         print(family, "feed changed", figures, "read and decode the feed + background");
+        std::printf("%-40s %-10s %-16s then freed in the event loop %7.2f ms\n", label,
+                    qPrintable(WidgetFamilies::key(family)), "", BenchTiming::median(figures.freed));
     }
 
     // The same file again (a tap, the next timeline): its times vouch for the text read before.
@@ -387,7 +396,9 @@ void measureHostile(const char *self, const char *label, const QString &kind,
                 label, host, read, ordinary);
 }
 
-void hostile(const char *self)
+// `only`: the kind of feed to measure alone ("entry", "rtl", "group", "hostname", "groups",
+// "groups-sectioned"); empty for all of them.
+void hostile(const char *self, const QString &only = QString())
 {
     TestHome home;
     QList<PlacedWidget> placed;
@@ -400,14 +411,18 @@ void hostile(const char *self)
     const QList<WidgetFamily> sizes = {WidgetFamily::Medium, WidgetFamily::Large,
                                        WidgetFamily::ExtraLarge};
     std::printf("hostile feeds, medians of 6 rounds after one warm-up\n");
-    measureHostile(self, "entry name of 10 MB", QStringLiteral("entry"), sizes);
-    measureHostile(self, "right-to-left entry name of 10 MB", QStringLiteral("rtl"), sizes);
-    measureHostile(self, "group name of 10 MB", QStringLiteral("group"), sizes);
-    measureHostile(self, "host name of 10 MB", QStringLiteral("hostname"), sizes);
-    measureHostile(self, "100,000 empty groups, entries ungrouped", QStringLiteral("groups"),
-                   sizes);
-    measureHostile(self, "100,000 empty groups, entries in one", QStringLiteral("groups-sectioned"),
-                   sizes);
+    if (only.isEmpty() || only == QLatin1String("entry"))
+        measureHostile(self, "entry name of 10 MB", QStringLiteral("entry"), sizes);
+    if (only.isEmpty() || only == QLatin1String("rtl"))
+        measureHostile(self, "right-to-left entry name of 10 MB", QStringLiteral("rtl"), sizes);
+    if (only.isEmpty() || only == QLatin1String("group"))
+        measureHostile(self, "group name of 10 MB", QStringLiteral("group"), sizes);
+    if (only.isEmpty() || only == QLatin1String("hostname"))
+        measureHostile(self, "host name of 10 MB", QStringLiteral("hostname"), sizes);
+    if (only.isEmpty() || only == QLatin1String("groups"))
+        measureHostile(self, "100,000 empty groups, entries ungrouped", QStringLiteral("groups"), sizes);
+    if (only.isEmpty() || only == QLatin1String("groups-sectioned"))
+        measureHostile(self, "100,000 empty groups, entries in one", QStringLiteral("groups-sectioned"), sizes);
 }
 
 } // namespace
@@ -417,9 +432,10 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // "--hostile" runs the hostile feeds alone; "--host" and "--read" are the child processes.
+    // "--hostile [kind]" runs the hostile feeds alone (or one kind of them); "--host" and
+    // "--read" are the child processes.
     if (argc > 1 && QByteArrayView(argv[1]) == "--hostile") {
-        hostile(argv[0]);
+        hostile(argv[0], argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
         return 0;
     }
     if (argc > 1)

@@ -14,13 +14,6 @@
 
 namespace {
 
-bool anyGrouped(const QList<WidgetItem> &items, const QSet<QString> &ids)
-{
-    return !ids.isEmpty() && std::any_of(items.cbegin(), items.cend(), [&](const WidgetItem &item) {
-        return ids.contains(item.groupID);
-    });
-}
-
 std::optional<QImage> loadIcon(const QString &itemId)
 {
     const auto container = WidgetShared::containerURL();
@@ -121,7 +114,6 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
                              const WidgetFeed::Feed &shared) const
 {
     const WidgetData &feed = shared.data;
-    const QSet<QString> &groupIds = shared.groupIds;
 
     const QStringList chosen = configuration.chosenIds();
     const QSet<QString> chosenIds(chosen.cbegin(), chosen.cend());
@@ -140,7 +132,9 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
         source = feed.items;
     } else {
         filter = WidgetShared::loadFilter();
-        if (!groupIds.contains(filter))
+        if (!filter.isEmpty()
+            && std::none_of(feed.groups.cbegin(), feed.groups.cend(),
+                            [&](const WidgetGroup &group) { return group.id == filter; }))
             filter.clear();
         for (const WidgetItem &item : feed.items) {
             if (filter.isEmpty() || item.groupID == filter)
@@ -150,7 +144,6 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
                       QStringLiteral("square.grid.2x2"), filter.isEmpty()});
         // One chip per group id: a feed that names an id twice gets the chip of the first. Only
         // the chips a bar can show are made, and the active one wherever it stands.
-        const bool unique = groupIds.size() == feed.groups.size();
         QSet<QString> chipIds;
         bool activeMade = filter.isEmpty();
         for (const WidgetGroup &group : feed.groups) {
@@ -159,11 +152,9 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
                 break;
             if (full && group.id != filter)
                 continue;
-            if (!unique) {
-                if (chipIds.contains(group.id))
-                    continue;
-                chipIds.insert(group.id);
-            }
+            if (chipIds.contains(group.id))
+                continue;
+            chipIds.insert(group.id);
             const bool active = group.id == filter;
             activeMade = activeMade || active;
             chips.append({group.id, group.name, group.symbol, active});
@@ -181,10 +172,10 @@ ZandritEntry Provider::entry(const SelectItemsIntent &configuration, WidgetFamil
     entry.system = systemSnapshot(configuration, family, feed, status);
 
     const bool mediumWithChips = family == WidgetFamily::Medium && !chips.isEmpty();
-    // Whether any entry is in a group of the feed is asked only where the answer counts, and
-    // with the group ids looked up in a set: a feed of many groups and many entries stays fast.
+    // Sections need an entry in a group of the feed; without a selection or a filter the source
+    // is every entry of the feed, whose answer comes with the feed.
     entry.sectioned = selection.isEmpty() && filter.isEmpty() && family != WidgetFamily::Small
-                      && !mediumWithChips && anyGrouped(source, groupIds);
+                      && !mediumWithChips && shared.anyItemGrouped;
     if (entry.sectioned)
         entry.collapsed = WidgetShared::loadCollapsed();
 

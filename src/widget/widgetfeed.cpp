@@ -2,10 +2,14 @@
 
 #include "shared/widgetshared.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
+#include <algorithm>
+#include <utility>
 #include <sys/stat.h>
 
 namespace WidgetFeed {
@@ -48,6 +52,36 @@ struct Cache
 QMutex mutex;
 Cache cache;
 std::chrono::milliseconds settleMargin = defaultSettleMargin;
+// The version last replaced, until the program is back in its event loop: a feed of many
+// records takes about as long to free as to decode, and the widgets are drawn first.
+std::shared_ptr<const Feed> retired;
+bool releasePosted = false;
+
+void releaseRetired()
+{
+    std::shared_ptr<const Feed> released;
+    {
+        QMutexLocker locker(&mutex);
+        released = std::move(retired);
+        releasePosted = false;
+    }
+    // Freed here, outside the lock, unless a caller still holds it.
+}
+
+// Keeps `previous` until the event loop runs; without an application it goes at once. Called
+// with the mutex held.
+void retire(std::shared_ptr<const Feed> previous)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!previous || !application)
+        return;
+    // One that is still waiting goes now (no event loop ran since): at most one waits.
+    retired = std::move(previous);
+    if (!releasePosted) {
+        releasePosted = true;
+        QMetaObject::invokeMethod(application, &releaseRetired, Qt::QueuedConnection);
+    }
+}
 
 std::shared_ptr<const Feed> emptyFeed()
 {
@@ -55,18 +89,43 @@ std::shared_ptr<const Feed> emptyFeed()
     return empty;
 }
 
+bool anyItemGrouped(const WidgetData &data)
+{
+    // The distinct group ids the items name, usually few; then one pass over the groups, which
+    // may be many more than the items.
+    QSet<QString> named;
+    const QString *last = nullptr;
+    for (const WidgetItem &item : data.items) {
+        if (last && item.groupID == *last)
+            continue;
+        named.insert(item.groupID);
+        last = &item.groupID;
+    }
+    if (named.isEmpty())
+        return false;
+    if (named.size() <= 8) {
+        // Compared one by one, each comparison first of the lengths: no hash of each group id.
+        const QList<QString> few(named.cbegin(), named.cend());
+        return std::any_of(data.groups.cbegin(), data.groups.cend(), [&](const WidgetGroup &group) {
+            return std::any_of(few.cbegin(), few.cend(),
+                               [&](const QString &id) { return id == group.id; });
+        });
+    }
+    return std::any_of(data.groups.cbegin(), data.groups.cend(),
+                       [&](const WidgetGroup &group) { return named.contains(group.id); });
+}
+
 std::shared_ptr<const Feed> makeFeed(const QByteArray &text)
 {
     auto feed = std::make_shared<Feed>();
     feed->data = WidgetData::decode(text).value_or(WidgetData());
-    feed->groupIds.reserve(feed->data.groups.size());
-    for (const WidgetGroup &group : std::as_const(feed->data.groups))
-        feed->groupIds.insert(group.id);
+    feed->anyItemGrouped = anyItemGrouped(feed->data);
     return feed;
 }
 
 std::shared_ptr<const Feed> forget()
 {
+    retire(std::move(cache.feed));
     cache = Cache();
     return emptyFeed();
 }
@@ -102,8 +161,12 @@ std::shared_ptr<const Feed> current()
                          && stamp.modified < now - margin;
     // A 64-bit hash of the text tells a text read again from a changed one.
     const size_t hash = qHash(QByteArrayView(text));
-    if (!cache.feed || cache.path != path || cache.size != text.size() || cache.hash != hash)
-        cache.feed = makeFeed(text);
+    if (!cache.feed || cache.path != path || cache.size != text.size() || cache.hash != hash) {
+        // A version still waiting for its release goes before the next one is decoded.
+        retired.reset();
+        std::shared_ptr<const Feed> previous = std::exchange(cache.feed, makeFeed(text));
+        retire(std::move(previous));
+    }
     cache.path = path;
     cache.stamp = stamp;
     cache.settled = settled;

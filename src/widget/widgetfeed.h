@@ -2,7 +2,6 @@
 
 #include "shared/widgetdata.h"
 
-#include <QSet>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -14,7 +13,8 @@ namespace WidgetFeed {
 struct Feed
 {
     WidgetData data;
-    QSet<QString> groupIds; // the ids of `data.groups`
+    // Whether an item of `data.items` names the id of a group of `data.groups`.
+    bool anyItemGrouped = false;
 };
 
 // "widget-data.json" from the container. An empty feed (no groups, no items, no status, both
@@ -25,7 +25,9 @@ struct Feed
 // size, modification and change time), the decoded feed is handed out again, without the file
 // being opened once its change time lies further back than `settleMargin` before it was read (a
 // later write then shows in its times). A file read sooner after its change is read again at
-// the next call, and decoded again only when its text differs.
+// the next call, and decoded again only when its text differs. The version a newer one replaces
+// is freed once the program is back in its event loop, after the widgets were drawn (at once
+// without an application object; without an event loop at most one replaced version waits).
 std::shared_ptr<const Feed> current();
 
 // The data of `current()`.

@@ -112,21 +112,80 @@ private Q_SLOTS:
         QCOMPARE(firstName(), QStringLiteral("Zweiter"));
     }
 
-    // The ids of the groups come with the feed, each once.
-    void groupIdsComeWithTheFeed()
+    // A version replaced by a newer one is freed once the event loop runs, not while the widgets
+    // are drawn; without an event loop, at most one replaced version waits.
+    void replacedVersionIsFreedInTheEventLoop()
     {
         TestHome home;
+        WidgetContainer::writeFeed(feedNamed(QStringLiteral("Erster")));
+        const std::weak_ptr<const WidgetFeed::Feed> first = WidgetFeed::current();
+        QVERIFY(!first.expired());
+        WidgetContainer::writeFeed(feedNamed(QStringLiteral("Zweiter")));
+        const std::weak_ptr<const WidgetFeed::Feed> second = WidgetFeed::current();
+        QCOMPARE(second.lock()->data.items.first().name, QStringLiteral("Zweiter"));
+        QVERIFY(!first.expired());
+
+        WidgetContainer::writeFeed(feedNamed(QStringLiteral("Dritter")));
+        QCOMPARE(firstName(), QStringLiteral("Dritter"));
+        QVERIFY(first.expired());
+        QVERIFY(!second.expired());
+
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(second.expired());
+        QCOMPARE(firstName(), QStringLiteral("Dritter"));
+    }
+
+    // Whether an item names a group of the feed comes with the feed: among many groups, with
+    // few or many distinct ids named, an id named that no group has, and a group whose id is
+    // empty (which an item without a group names).
+    void anyItemGroupedComesWithTheFeed_data()
+    {
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<QStringList>("named");
+        QTest::addColumn<bool>("grouped");
+        const auto ids = [](int from, int to) {
+            QStringList list;
+            for (int n = from; n <= to; ++n)
+                list.append(QStringLiteral("G%1").arg(n));
+            return list;
+        };
+        QTest::newRow("no items") << 3 << QStringList() << false;
+        QTest::newRow("no groups") << 0 << QStringList{QStringLiteral("G1")} << false;
+        QTest::newRow("items without a group") << 3 << QStringList{QString(), QString()} << false;
+        QTest::newRow("the last of many groups")
+            << 1000 << QStringList{QString(), QStringLiteral("G1000"), QString()} << true;
+        QTest::newRow("an unknown group") << 1000 << QStringList{QStringLiteral("G1001")} << false;
+        QTest::newRow("many ids, none known") << 1000 << ids(1001, 1100) << false;
+        QTest::newRow("many ids, the last known")
+            << 1000 << ids(1001, 1100) + QStringList{QStringLiteral("G999")} << true;
+        QTest::newRow("many ids, the first known")
+            << 1000 << QStringList{QStringLiteral("G1")} + ids(1001, 1100) << true;
+    }
+
+    void anyItemGroupedComesWithTheFeed()
+    {
+        QFETCH(int, groups);
+        QFETCH(QStringList, named);
+        QFETCH(bool, grouped);
+        TestHome home;
         WidgetData feed;
-        feed.groups = {FeedBuilder::group(QStringLiteral("G1"), QStringLiteral("Eins"),
-                                          QStringLiteral("folder")),
-                       FeedBuilder::group(QStringLiteral("G2"), QStringLiteral("Zwei"),
-                                          QStringLiteral("folder")),
-                       FeedBuilder::group(QStringLiteral("G1"), QStringLiteral("Noch eins"),
-                                          QStringLiteral("star"))};
+        for (int n = 1; n <= groups; ++n)
+            feed.groups.append(FeedBuilder::group(QStringLiteral("G%1").arg(n),
+                                                  QStringLiteral("Gruppe"),
+                                                  QStringLiteral("folder")));
+        for (const QString &id : named)
+            feed.items.append(FeedBuilder::item(QStringLiteral("A%1").arg(feed.items.size()),
+                                                QStringLiteral("Eintrag"), id));
         WidgetContainer::writeFeed(feed);
-        QCOMPARE(WidgetFeed::current()->groupIds,
-                 (QSet<QString>{QStringLiteral("G1"), QStringLiteral("G2")}));
-        QCOMPARE(WidgetFeed::current()->data.groups.size(), 3);
+        QCOMPARE(WidgetFeed::current()->data.items.size(), named.size());
+        QCOMPARE(WidgetFeed::current()->anyItemGrouped, grouped);
+
+        // A group whose id is empty is the group of the items without one.
+        feed.groups.append(
+            FeedBuilder::group(QString(), QStringLiteral("Leer"), QStringLiteral("folder")));
+        WidgetContainer::writeFeed(feed);
+        QCOMPARE(WidgetFeed::current()->anyItemGrouped,
+                 grouped || named.contains(QString()));
     }
 };
 
