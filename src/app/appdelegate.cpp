@@ -12,9 +12,11 @@
 #include "core/store.h"
 #include "platform/backups.h"
 #include "platform/defaults.h"
+#include "platform/processmemory.h"
 #include "platform/servicesmenu.h"
 #include "platform/workspace.h"
 
+#include <QPixmapCache>
 #include <QProcess>
 
 namespace {
@@ -100,7 +102,19 @@ void AppDelegate::applicationDidFinishLaunching()
     // The all-entries card is how a keyboard user launches things: its first opening should not
     // wait for fonts and icons. Once the start has settled one is drawn unseen, unless the user
     // opened a card before.
-    AllPanelController::shared().warmUpLater();
+    AllPanelController &panel = AllPanelController::shared();
+    connect(&panel, &AllPanelController::warmUpDone, this, &AppDelegate::releaseStartUpMemory,
+            Qt::SingleShotConnection);
+    panel.warmUpLater();
+}
+
+void AppDelegate::releaseStartUpMemory()
+{
+    // Decoding icons for the menu, the feed and the card left large source images in Qt's
+    // pixmap cache (a theme's 512 px file for a 128 px feed icon); what is drawn from them is
+    // kept by the icon cache. Whatever is asked again is read again.
+    QPixmapCache::clear();
+    ProcessMemory::releaseFreePages();
 }
 
 void AppDelegate::open(const QStringList &urls)

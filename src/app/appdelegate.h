@@ -19,8 +19,13 @@ public:
     // Runs once, when the event loop has started: starts the running-applications, status and
     // git monitors in this order, offers the file manager's entry, then launches the
     // auto-start entries one after another in list order; a moment later the all-entries card
-    // is drawn once unseen (AllPanelController::warmUpLater).
+    // is drawn once unseen (AllPanelController::warmUpLater), and then the memory of the
+    // start's work released (releaseStartUpMemory()).
     void applicationDidFinishLaunching();
+
+    // Lets go of what the start's work left behind and nothing needs: the source images in Qt's
+    // pixmap cache, and the heap's free pages.
+    void releaseStartUpMemory();
 
     // Files and URLs opened with the application, as the texts received, in the order given:
     // all files become entries first (one notification), then each "zandrit:" URL is logged

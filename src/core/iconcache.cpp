@@ -121,7 +121,12 @@ Pictures::iterator picture(const QIcon &base, int side)
     const Drawing drawing{base.cacheKey(), side, screen};
     if (const auto known = c.picturesByDrawing.find(drawing); known != c.picturesByDrawing.end())
         return known->second;
-    const auto made = pictureOf(sizedImages(base, side, screen));
+    // A theme icon is shared with Qt's cache of theme icons, whose copy keeps every file it ever
+    // drew from, decoded at the file's size (512 px where the theme has nothing nearer to 128):
+    // draw from a copy of its own, which forgets those files with it.
+    QIcon drawn = base;
+    drawn.detach();
+    const auto made = pictureOf(sizedImages(drawn, side, screen));
     c.picturesByDrawing.emplace(drawing, made);
     made->drawings.append(drawing);
     return made;

@@ -2,11 +2,11 @@
 // it lists for a search and a group, the keyboard and the mouse, when it closes, the
 // "zandrit://all" URL reaching it, and renderings to look at.
 
+#include "app/appdelegate.h"
 #include "app/panel/allitemslist.h"
 #include "app/panel/allitemsrows.h"
 #include "app/panel/allitemsview.h"
 #include "app/panel/allpanelcontroller.h"
-#include "app/appdelegate.h"
 #include "buildsettings.h"
 #include "core/gitmonitor.h"
 #include "core/store.h"
@@ -676,10 +676,13 @@ private Q_SLOTS:
         QTest::keyClicks(view->searchField(), QStringLiteral("t"));
         if (closed)
             f.controller.close();
+        QSignalSpy done(&f.controller, &AllPanelController::warmUpDone);
         f.controller.warmUpLater(std::chrono::milliseconds(10));
         QTRY_VERIFY(
             log.lines.contains(QStringLiteral("no card drawn unseen: a card was opened before")));
         QVERIFY(!f.controller.warmedUp());
+        // What waits for the warm-up still learns that it is over.
+        QCOMPARE(done.size(), 1);
         if (!closed) {
             QCOMPARE(f.controller.view(), view);
             QVERIFY(f.controller.panel()->isVisible());
@@ -689,15 +692,22 @@ private Q_SLOTS:
         QCOMPARE(cards(), closed ? 0 : 1);
     }
 
-    // warmUpLater() draws after its delay, and the log says how long it took.
+    // warmUpLater() draws after its delay, and the log says how long it took; then, and not
+    // before, it says that the warm-up is over.
     void warmUpLater()
     {
         Fixture f;
         f.fill();
         const AllPanelLog log;
+        bool drawnWhenDone = false;
+        QSignalSpy done(&f.controller, &AllPanelController::warmUpDone);
+        connect(&f.controller, &AllPanelController::warmUpDone, this,
+                [&] { drawnWhenDone = f.controller.warmedUp(); });
         f.controller.warmUpLater(std::chrono::milliseconds(10));
         QVERIFY(!f.controller.warmedUp());
-        QTRY_VERIFY(f.controller.warmedUp());
+        QTRY_COMPARE(done.size(), 1);
+        QVERIFY(drawnWhenDone);
+        QVERIFY(f.controller.warmedUp());
         QCOMPARE(log.lines.size(), 1);
         QVERIFY(log.lines.first().startsWith(QStringLiteral("all-entries card drawn unseen in ")));
         QCOMPARE(cards(), 0);

@@ -3,6 +3,7 @@
 
 #include "app/appdelegate.h"
 
+#include "app/panel/allpanelcontroller.h"
 #include "common/uuidtext.h"
 #include "core/store.h"
 #include "platform/backups.h"
@@ -17,6 +18,9 @@
 #include "support/testhotkeys.h"
 
 #include <QCoreApplication>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -196,7 +200,36 @@ private Q_SLOTS:
         delegate.open({QStringLiteral("zandrit://open/timemachine")});
         runQueuedTasks();
         QCOMPARE(services.workspace.requests,
-                 entry.isEmpty() ? QStringList() : QStringList{QStringLiteral("application ") + entry});
+                 entry.isEmpty() ? QStringList()
+                                 : QStringList{QStringLiteral("application ") + entry});
+    }
+
+    // After the start-up sequence, once the all-entries card was drawn unseen (which finds Qt's
+    // pixmap cache as the start left it), what the start left in that cache goes.
+    void startUpMemoryReleasedAfterTheWarmUp()
+    {
+        Services services;
+        qputenv("ZANDRIT_TEST_WARMUP_DELAY", "0");
+        const auto restore = qScopeGuard([] { qunsetenv("ZANDRIT_TEST_WARMUP_DELAY"); });
+        QPixmap leftByTheStart(64, 64);
+        leftByTheStart.fill(Qt::green);
+        const QPixmapCache::Key key = QPixmapCache::insert(leftByTheStart);
+        QPixmap found;
+        QVERIFY(QPixmapCache::find(key, &found));
+
+        std::optional<bool> keptDuringWarmUp;
+        AllPanelController &panel = AllPanelController::shared();
+        connect(&panel, &AllPanelController::warmUpDone, this, [&] {
+            if (!keptDuringWarmUp)
+                keptDuringWarmUp = QPixmapCache::find(key, &found);
+        });
+        AppDelegate delegate;
+        delegate.applicationDidFinishLaunching();
+        QVERIFY(QPixmapCache::find(key, &found));
+        QTRY_VERIFY(keptDuringWarmUp.has_value());
+        QVERIFY(*keptDuringWarmUp);
+        QVERIFY(!QPixmapCache::find(key, &found));
+        disconnect(&panel, &AllPanelController::warmUpDone, this, nullptr);
     }
 
 private:

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPixmapCache>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -240,6 +242,50 @@ private Q_SLOTS:
         QCOMPARE(image.size(), QSize(64, 64));
         QCOMPARE(QColor(image.pixel(0, 0)), QColor(Qt::red));
         QCOMPARE(QColor(image.pixel(63, 63)), QColor(Qt::red));
+    }
+
+    // A theme icon is drawn from a copy of its own: the theme's source file, decoded at its
+    // own size (512 px here, for a 128 px picture), stays with neither the icon cache nor the
+    // theme icon that Qt keeps for the name. Once Qt's pixmap cache lets go of it, the theme
+    // icon reads the file as it is then, and the cache's picture stays as drawn.
+    void themeSourceIsNotKept()
+    {
+        TestHome home;
+        const QString folder = home.dataHome() + QStringLiteral("/icons/ZandritLarge");
+        TestHome::writeFile(folder + QStringLiteral("/index.theme"),
+                            "[Icon Theme]\nName=ZandritLarge\nDirectories=512x512/apps\n\n"
+                            "[512x512/apps]\nSize=512\nType=Fixed\n");
+        const QString source = folder + QStringLiteral("/512x512/apps/zandrit-large-source.png");
+        const auto paint = [&](Qt::GlobalColor colour) {
+            QImage image(512, 512, QImage::Format_ARGB32);
+            image.fill(colour);
+            QVERIFY(QDir().mkpath(QFileInfo(source).path()));
+            QVERIFY(image.save(source));
+        };
+        paint(Qt::red);
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        const auto restore = qScopeGuard([&] {
+            QIcon::setThemeName(themeName);
+            QIcon::setThemeSearchPaths(searchPaths);
+        });
+        QIcon::setThemeSearchPaths(searchPaths
+                                   + QStringList{home.dataHome() + QStringLiteral("/icons")});
+        QIcon::setThemeName(QStringLiteral("ZandritLarge"));
+        const QString entry = home.home() + QStringLiteral("/large.desktop");
+        TestHome::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Large\nExec=true\n"
+                                   "Icon=zandrit-large-source\n");
+
+        const QIcon &icon = IconCache::icon(entry, 128);
+        QCOMPARE(QColor(drawn(icon, 128).pixel(64, 64)), QColor(Qt::red));
+
+        paint(Qt::blue);
+        QPixmapCache::clear();
+        const QImage theme =
+            QIcon::fromTheme(QStringLiteral("zandrit-large-source")).pixmap(512, 512).toImage();
+        QCOMPARE(theme.size(), QSize(512, 512));
+        QCOMPARE(QColor(theme.pixel(256, 256)), QColor(Qt::blue));
+        QCOMPARE(QColor(drawn(IconCache::icon(entry, 128), 128).pixel(64, 64)), QColor(Qt::red));
     }
 
     void fileIcon_data()

@@ -46,7 +46,10 @@ AllPanelController::AllPanelController(Store &store, QObject *parent)
     , m_store(store)
 {
     m_warmUpTimer.setSingleShot(true);
-    connect(&m_warmUpTimer, &QTimer::timeout, this, &AllPanelController::warmUp);
+    connect(&m_warmUpTimer, &QTimer::timeout, this, [this] {
+        warmUp();
+        emit warmUpDone();
+    });
 }
 
 AllPanelController::~AllPanelController()

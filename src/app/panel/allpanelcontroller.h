@@ -49,8 +49,8 @@ public:
     // Closes the open card, if any; it reports nothing more.
     void close();
 
-    // Has warmUp() run once `delay` from now (a later call moves it); without a delay, after
-    // startDelay().
+    // Has warmUp() run once `delay` from now (a later call moves it), then warmUpDone()
+    // emitted; without a delay, after startDelay().
     void warmUpLater();
     void warmUpLater(std::chrono::milliseconds delay);
 
@@ -86,6 +86,10 @@ public:
 
     // frame() for the current pointer and screens.
     static QRect frame(QSize size);
+
+signals:
+    // warmUpLater()'s warmUp() has run, whether it drew or not.
+    void warmUpDone();
 
 private:
     Store &m_store;
