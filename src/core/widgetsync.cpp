@@ -7,6 +7,7 @@
 #include "core/iconcache.h"
 #include "core/runningmonitor.h"
 #include "core/statusmonitor.h"
+#include "platform/folderchanges.h"
 #include "platform/systemlog.h"
 #include "platform/widgetcenter.h"
 #include "shared/widgethostbus.h"
@@ -106,6 +107,7 @@ struct FileStamp
     bool regular = false;
     bool link = false;
     bool directory = false;
+    nlink_t links = 0;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -115,7 +117,8 @@ struct FileStamp
     bool operator==(const FileStamp &other) const
     {
         return exists == other.exists && regular == other.regular && link == other.link
-               && directory == other.directory && device == other.device && inode == other.inode && size == other.size
+               && directory == other.directory && links == other.links
+               && device == other.device && inode == other.inode && size == other.size
                && modified.tv_sec == other.modified.tv_sec
                && modified.tv_nsec == other.modified.tv_nsec
                && changed.tv_sec == other.changed.tv_sec
@@ -129,8 +132,8 @@ FileStamp stampOf(const QByteArray &path)
     if (::lstat(path.constData(), &info) != 0)
         return {};
     return {true,         S_ISREG(info.st_mode), S_ISLNK(info.st_mode), S_ISDIR(info.st_mode),
-            info.st_dev,  info.st_ino,           info.st_size,          info.st_mtim,
-            info.st_ctim};
+            info.st_nlink, info.st_dev,          info.st_ino,           info.st_size,
+            info.st_mtim, info.st_ctim};
 }
 
 FileStamp stampOf(const QString &path)
@@ -164,10 +167,12 @@ bool settled(const FileStamp &stamp)
     return since(stamp.changed) + settleTime() < since(now);
 }
 
-// The icon files whose bytes this process has read or compared, by name in the icons folder,
-// with the stamp they had then, so that a later call takes the bytes as still there while the
-// stamp is the same, without reading them. Only settled files are kept; the whole record is
-// dropped when the icons folder is another one, and bounded to the names of the last call.
+// The icon files whose bytes this process has written, read or compared, by name in the icons
+// folder, with the stamp they had then, so that a later call takes the bytes as still there
+// without reading them: while the watch on the folder has seen nothing happen to the name since
+// (no look at all then), or else while lstat() shows the same stamp (then only settled files
+// are kept). The whole record is dropped when the icons folder is another one, and bounded to
+// the names of the last call.
 struct SeenIcon
 {
     QByteArray png;
@@ -176,6 +181,18 @@ struct SeenIcon
     // entry whose icon is this one needs neither its PNG nor a comparison.
     qint64 icon = 0;
     QByteArray path; // encoded, for lstat()
+    // Whether the watch on the folder has seen nothing happen to the name since the bytes were
+    // written or compared.
+    bool untouched = false;
+};
+
+// What this process did in the icons folder during one call, so that the watch's events of it
+// are told apart from everybody else's: the temporary files (each with the name it was renamed
+// to) and the names removed (how often).
+struct OwnChanges
+{
+    QHash<QString, QString> temporaries;
+    QHash<QString, int> removals;
 };
 
 struct SeenIcons
@@ -184,15 +201,116 @@ struct SeenIcons
     QHash<QString, SeenIcon> byName;
     // The folder's stamp after the last call, when that call left exactly `names` in it and the
     // stamp had settled: while the folder keeps that stamp, nothing else was put into it or
-    // taken out, and pruning needs no listing.
+    // taken out, and pruning needs no listing. Serves when there is no watch.
     std::optional<FileStamp> folderStamp;
     QSet<QString> names;
+
+    // The watch on the folder, and the folder it was made on (a folder put in its place is
+    // another one). Events are taken at the start of each call (all of them somebody else's)
+    // and at its end (this call's own told apart by `own`).
+    std::unique_ptr<FolderChanges> watch;
+    dev_t watchedDevice = 0;
+    ino_t watchedInode = 0;
+    OwnChanges own;
+    // While the watch holds: whether the last call left exactly `names` in the folder, and
+    // whether a name of somebody else may have come into it since.
+    bool leftExactly = false;
+    bool strangers = true;
 };
 
 SeenIcons &seenIcons()
 {
     static SeenIcons seen;
     return seen;
+}
+
+bool &watchWanted()
+{
+    static bool wanted = true;
+    return wanted;
+}
+
+// What somebody else did to `name`: its file must be looked at again; a name that is not one of
+// the last call's may be a stranger's.
+void foreignChange(SeenIcons &seen, const FolderChanges::Event &event)
+{
+    using Kind = FolderChanges::Kind;
+    if (const auto known = seen.byName.find(event.name); known != seen.byName.end())
+        known->untouched = false;
+    if ((event.kind == Kind::Created || event.kind == Kind::MovedIn)
+        && !seen.names.contains(event.name))
+        seen.strangers = true;
+}
+
+// Nothing the watch saw can be trusted any more: every file is looked at again, the folder
+// listed.
+void forgetWatch(SeenIcons &seen)
+{
+    seen.watch.reset();
+    seen.own = {};
+    seen.strangers = true;
+    for (SeenIcon &icon : seen.byName)
+        icon.untouched = false;
+}
+
+// Takes the watch's events: with `own`, those of this call's own writes and removals are
+// passed over, every other one is somebody else's.
+void takeChanges(SeenIcons &seen, const OwnChanges &own)
+{
+    if (!seen.watch)
+        return;
+    using Kind = FolderChanges::Kind;
+    bool complete = true;
+    const QList<FolderChanges::Event> events = seen.watch->take(&complete);
+    if (!complete) {
+        forgetWatch(seen);
+        return;
+    }
+    QHash<quint32, QString> renamedTo;
+    QHash<QString, int> removals = own.removals;
+    for (const FolderChanges::Event &event : events) {
+        if (const auto temporary = own.temporaries.constFind(event.name);
+            temporary != own.temporaries.cend()) {
+            if (event.kind == Kind::MovedOut)
+                renamedTo.insert(event.cookie, *temporary);
+            continue;
+        }
+        if (event.kind == Kind::MovedIn && event.cookie != 0
+            && renamedTo.value(event.cookie) == event.name) {
+            renamedTo.remove(event.cookie);
+            continue;
+        }
+        if (event.kind == Kind::Removed && removals.value(event.name) > 0) {
+            --removals[event.name];
+            continue;
+        }
+        foreignChange(seen, event);
+    }
+}
+
+// Keeps the watch on the icons folder, the real folder at `folder` now: made anew when there is
+// none or the folder is another one. The events since the last call are taken.
+void watchFolder(SeenIcons &seen, const QString &folder)
+{
+    if (seen.watch) {
+        takeChanges(seen, {});
+        const FileStamp now = stampOf(folder);
+        if (seen.watch && now.directory && now.device == seen.watchedDevice
+            && now.inode == seen.watchedInode)
+            return;
+    }
+    forgetWatch(seen);
+    if (!watchWanted())
+        return;
+    // The watch first, then the look: a folder put in its place after the look is reported.
+    seen.watch = FolderChanges::create(folder);
+    const FileStamp now = stampOf(folder);
+    if (!now.directory) {
+        seen.watch.reset();
+        return;
+    }
+    seen.watchedDevice = now.device;
+    seen.watchedInode = now.inode;
 }
 
 // Whether the regular file at `path` holds exactly `data`, read once.
@@ -226,6 +344,10 @@ bool replaceIcon(const QString &path, const QByteArray &data, QString *error)
         if (fd < 0 && errno != EEXIST)
             return failed(errno);
     }
+    if (fd >= 0) {
+        seenIcons().own.temporaries.insert(QFile::decodeName(temporary).section(u'/', -1),
+                                           QFile::decodeName(target).section(u'/', -1));
+    }
     if (fd < 0)
         return failed(EEXIST);
     for (qsizetype done = 0; done < data.size();) {
@@ -256,7 +378,16 @@ bool writeIcon(const QString &path, const QString &name, const QByteArray &data,
 {
     const QByteArray encodedPath = QFile::encodeName(path);
     const FileStamp stamp = stampOf(encodedPath);
-    QHash<QString, SeenIcon> &seen = seenIcons().byName;
+    SeenIcons &icons = seenIcons();
+    QHash<QString, SeenIcon> &seen = icons.byName;
+    // With the watch, a file is known from the moment its bytes are compared or written: what
+    // anybody else does to it later is reported. A file changed through another name (a hard
+    // link elsewhere) would not be: such a file is looked at by its stamp.
+    const auto keep = [&](const FileStamp &now) {
+        const bool untouched = icons.watch && now.regular && now.links == 1;
+        if (untouched || settled(now))
+            seen.insert(name, {data, now, icon, encodedPath, untouched});
+    };
     if (stamp.regular) {
         const auto known = seen.find(name);
         if (known != seen.end() && known->stamp == stamp && known->png == data) {
@@ -264,21 +395,23 @@ bool writeIcon(const QString &path, const QString &name, const QByteArray &data,
             return true;
         }
         if (stamp.size == data.size() && fileHolds(path, data)) {
-            if (settled(stamp))
-                seen.insert(name, {data, stamp, icon, encodedPath});
+            keep(stamp);
             return true;
         }
     }
     seen.remove(name);
     QFile link(path);
-    if (stamp.link && !link.remove()) {
-        *error = link.errorString();
-        return false;
+    if (stamp.link) {
+        if (!link.remove()) {
+            *error = link.errorString();
+            return false;
+        }
+        ++icons.own.removals[name];
     }
     if (!replaceIcon(path, data, error))
         return false;
-    if (const FileStamp written = stampOf(encodedPath); written.regular && settled(written))
-        seen.insert(name, {data, written, icon, encodedPath});
+    if (const FileStamp written = stampOf(encodedPath); written.regular)
+        keep(written);
     return true;
 }
 
@@ -315,10 +448,12 @@ bool prune(const QString &folder, const QSet<QString> &keep)
         if (keep.contains(entries.fileName()))
             continue;
         const QFileInfo entry(entries.filePath());
-        if (entry.isDir() && !entry.isSymLink())
-            complete = QDir(entry.filePath()).removeRecursively() && complete;
-        else
-            complete = QFile::remove(entry.filePath()) && complete;
+        const bool removed = entry.isDir() && !entry.isSymLink()
+                                 ? QDir(entry.filePath()).removeRecursively()
+                                 : QFile::remove(entry.filePath());
+        if (removed)
+            ++seenIcons().own.removals[entries.fileName()];
+        complete = removed && complete;
     }
     return complete;
 }
@@ -453,16 +588,24 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
     const QString iconsFolder = WidgetShared::filePath(*container, WidgetShared::iconsFolderName);
     QString error;
     SeenIcons &seen = seenIcons();
-    if (seen.folder != iconsFolder)
-        seen = {iconsFolder, {}, std::nullopt, {}};
+    if (seen.folder != iconsFolder) {
+        seen = {};
+        seen.folder = iconsFolder;
+    }
     // What the folder is as this call begins; a real folder needs no making.
     const FileStamp folderBefore = stampOf(iconsFolder);
-    const bool folderAsLeft = seen.folderStamp && *seen.folderStamp == folderBefore;
+    bool folderAsLeft = seen.folderStamp && *seen.folderStamp == folderBefore;
     seen.folderStamp.reset();
     if (!folderBefore.directory && !makeRealFolder(iconsFolder, &error)) {
+        forgetWatch(seen);
         fail(error);
         return;
     }
+    watchFolder(seen, iconsFolder);
+    if (seen.watch)
+        folderAsLeft = seen.leftExactly && !seen.strangers;
+    seen.leftExactly = false;
+    seen.own = {};
 
     WidgetData data;
     data.items.reserve(items.size());
@@ -482,7 +625,7 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
         // The file written or compared before for the same icon, unchanged since: nothing to do.
         if (const auto known = seen.byName.constFind(name);
             known != seen.byName.cend() && known->icon == icon.cacheKey()
-            && stampOf(known->path) == known->stamp) {
+            && (known->untouched || stampOf(known->path) == known->stamp)) {
             usedIcons.insert(known->icon);
             continue;
         }
@@ -494,6 +637,7 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
         if (!path)
             continue;
         if (!writeIcon(*path, name, *png, icon.cacheKey(), &error)) {
+            takeChanges(seen, std::exchange(seen.own, {}));
             fail(*path + QLatin1String(": ") + error);
             return;
         }
@@ -504,18 +648,28 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
     if (folderAsLeft) {
         // Nobody else changed the folder since the last call left exactly its names there.
         for (const QString &name : std::as_const(seen.names)) {
-            if (!iconNames.contains(name))
-                pruned = QFile::remove(iconsFolder + QLatin1Char('/') + name) && pruned;
+            if (iconNames.contains(name))
+                continue;
+            const bool removed = QFile::remove(iconsFolder + QLatin1Char('/') + name);
+            if (removed)
+                ++seen.own.removals[name];
+            pruned = removed && pruned;
         }
     } else {
         pruned = prune(iconsFolder, iconNames);
     }
-    if (pruned) {
+    seen.names = std::move(iconNames);
+    if (seen.watch) {
+        if (pruned)
+            seen.strangers = false;
+        // This call's own changes are passed over; whatever else happened meanwhile counts.
+        takeChanges(seen, std::exchange(seen.own, {}));
+        seen.leftExactly = pruned;
+    } else if (pruned) {
         const FileStamp folderAfter = stampOf(iconsFolder);
         if (folderAfter.directory && settled(folderAfter))
             seen.folderStamp = folderAfter;
     }
-    seen.names = std::move(iconNames);
 
     for (const ItemGroup &group : groups)
         data.groups.append({UuidText::format(group.id), group.name, group.symbol});
@@ -540,6 +694,18 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
 void setSettleTime(std::chrono::milliseconds time)
 {
     settleTime() = time;
+}
+
+void setFolderWatch(bool watch)
+{
+    watchWanted() = watch;
+    if (!watch)
+        forgetWatch(seenIcons());
+}
+
+bool folderWatched()
+{
+    return seenIcons().watch != nullptr;
 }
 
 qsizetype cachedPngCount()

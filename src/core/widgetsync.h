@@ -58,13 +58,22 @@ QString subtitle(const LaunchItem &item);
 QString subtitle(const LaunchItem &item, std::optional<bool> isDirectory);
 
 // How long after its last change an icon file must have stood before its bytes, once compared,
-// are taken as still there while lstat() shows the same file unchanged (a second unless set).
+// are taken as still there while lstat() shows the same file unchanged (a second unless set),
+// where the folder's watch does not tell.
 void setSettleTime(std::chrono::milliseconds time);
+
+// Whether the icons folder is watched, so that an icon file somebody else changes is reported
+// and the others need no look (on unless set). Without the watch every known icon file is
+// looked at by lstat() at each call.
+void setFolderWatch(bool watch);
+// Whether the last call could watch the icons folder.
+bool folderWatched();
 
 // How many encoded icons are kept between calls.
 qsizetype cachedPngCount();
 
-// How many icon files are taken as known between calls (see setSettleTime()).
+// How many icon files are taken as known between calls (see setSettleTime() and
+// setFolderWatch()).
 qsizetype knownIconFileCount();
 
 // How many entries of the last call needed their icon drawn, encoded or compared with its file:

@@ -151,6 +151,36 @@ private Q_SLOTS:
         QCOMPARE(f.log.lines, QStringList());
     }
 
+    // The icon files a call wrote are known to the next call at once, with no look at them,
+    // however fresh they are; one that somebody else changes is examined and put back.
+    void ownIconWritesAreNotReadBack()
+    {
+        Fixture f;
+        WidgetSync::detail::setSettleTime(std::chrono::milliseconds(60000));
+        QList<LaunchItem> items;
+        for (int i = 0; i < 20; ++i) {
+            LaunchItem item = SampleEntries::make(LaunchKind::File, QStringLiteral("F%1").arg(i));
+            item.filePath = f.home.home() + QStringLiteral("/files/f%1.txt").arg(i);
+            TestHome::writeFile(item.filePath, "x");
+            items.append(item);
+        }
+        WidgetSync::sync({}, items);
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 20);
+        WidgetSync::sync({}, items);
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
+        QCOMPARE(WidgetSync::detail::knownIconFileCount(), 20);
+
+        const QString changed = FeedContainer::iconPath(upper(items[4].id));
+        const QByteArray png = TestHome::readFile(changed);
+        TestHome::writeFile(changed, "other");
+        WidgetSync::sync({}, items);
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 1);
+        QCOMPARE(TestHome::readFile(changed), png);
+        WidgetSync::sync({}, items);
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
+        QCOMPARE(f.log.lines, QStringList());
+    }
+
     // Once the icon files have settled, a change draws, encodes or compares only the icons
     // whose source or file changed; what is gone from the folder still goes.
     void onlyChangedIconsAreExamined()

@@ -19,7 +19,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <cstdio>
 
 Q_DECLARE_METATYPE(LaunchKind)
 
@@ -343,29 +346,42 @@ private Q_SLOTS:
 
     void iconChangedInPlaceIsRewritten_data()
     {
+        QTest::addColumn<bool>("watched");
         QTest::addColumn<bool>("settled");
-        // Compared after it had stood a while: later calls take it as known while lstat() shows
-        // the same file unchanged.
-        QTest::newRow("known file") << true;
+        QTest::addColumn<int>("known");
+        // With the watch on the icons folder a file is known from the moment it is written,
+        // fresh or not: the watch reports the later write.
+        QTest::newRow("watched, fresh file") << true << false << 1;
+        // Without it, a file compared after it had stood a while: later calls take it as known
+        // while lstat() shows the same file unchanged.
+        QTest::newRow("unwatched, known file") << false << true << 1;
         // Compared right after it was written: a write in the same tick of the file system's
         // clock could leave its times as they were, so it is compared again.
-        QTest::newRow("fresh file") << false;
+        QTest::newRow("unwatched, fresh file") << false << false << 0;
     }
 
     // Another writer puts other bytes of the same length into an icon file in place: the next
     // call puts the entry's icon back.
     void iconChangedInPlaceIsRewritten()
     {
+        QFETCH(bool, watched);
         QFETCH(bool, settled);
+        QFETCH(int, known);
         Fixture f;
         struct Settle
         {
-            explicit Settle(std::chrono::milliseconds time)
+            Settle(std::chrono::milliseconds time, bool watched)
             {
                 WidgetSync::detail::setSettleTime(time);
+                WidgetSync::detail::setFolderWatch(watched);
             }
-            ~Settle() { WidgetSync::detail::setSettleTime(std::chrono::seconds(1)); }
-        } settle(settled ? std::chrono::milliseconds(50) : std::chrono::milliseconds(60000));
+            ~Settle()
+            {
+                WidgetSync::detail::setSettleTime(std::chrono::seconds(1));
+                WidgetSync::detail::setFolderWatch(true);
+            }
+        } settle(settled ? std::chrono::milliseconds(50) : std::chrono::milliseconds(60000),
+                 watched);
         const LaunchItem item = SampleEntries::make(LaunchKind::Application, QStringLiteral("A"));
         const QString path = FeedContainer::iconPath(upper(item.id));
         WidgetSync::sync({}, {item});
@@ -374,7 +390,8 @@ private Q_SLOTS:
         if (settled)
             QTest::qWait(100);
         WidgetSync::sync({}, {item});
-        QCOMPARE(WidgetSync::detail::knownIconFileCount(), settled ? 1 : 0);
+        QCOMPARE(WidgetSync::detail::folderWatched(), watched);
+        QCOMPARE(WidgetSync::detail::knownIconFileCount(), known);
 
         QByteArray other = png;
         other[other.size() / 2] = char(other.at(other.size() / 2) ^ 0x5a);
@@ -387,6 +404,123 @@ private Q_SLOTS:
         WidgetSync::sync({}, {item});
         QCOMPARE(TestHome::readFile(path), png);
         QCOMPARE(f.log.lines, QStringList());
+    }
+
+    // While the icons folder is watched, a known icon file is not looked at again; whatever
+    // somebody else does to it, or to the folder, still brings the entry's icon back at the
+    // next call, also when the file's size and times stay as they were.
+    void iconChangedBehindTheWatchIsPutBack_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("written in place, times put back") << "in place";
+        QTest::newRow("replaced by a rename in the folder") << "rename";
+        QTest::newRow("replaced by a file moved in from elsewhere") << "moved in";
+        QTest::newRow("removed") << "removed";
+        QTest::newRow("replaced by a link") << "link";
+        QTest::newRow("icons folder replaced by a copy") << "folder copy";
+        QTest::newRow("icons folder moved away and back") << "folder back";
+    }
+
+    void iconChangedBehindTheWatchIsPutBack()
+    {
+        QFETCH(QString, change);
+        Fixture f;
+        // Nothing counts as settled: only the watch can tell that a file is unchanged.
+        WidgetSync::detail::setSettleTime(std::chrono::milliseconds(60000));
+        const auto restore = qScopeGuard(
+            [] { WidgetSync::detail::setSettleTime(std::chrono::seconds(1)); });
+        QList<LaunchItem> items;
+        for (const char *name : {"A", "B", "C"})
+            items.append(SampleEntries::make(LaunchKind::Application, QString::fromUtf8(name)));
+        WidgetSync::sync({}, items);
+        WidgetSync::sync({}, items);
+        QVERIFY(WidgetSync::detail::folderWatched());
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
+
+        const QString icons = FeedContainer::iconsFolder();
+        const QString path = FeedContainer::iconPath(upper(items[1].id));
+        const QByteArray png = TestHome::readFile(path);
+        QByteArray other = png;
+        other[other.size() / 2] = char(other.at(other.size() / 2) ^ 0x5a);
+        const QDateTime modified = QFileInfo(path).lastModified();
+        const auto setTime = [&](const QString &file) {
+            QFile handle(file);
+            QVERIFY(handle.open(QIODevice::ReadWrite));
+            QVERIFY(handle.setFileTime(modified, QFileDevice::FileModificationTime));
+        };
+        const QString elsewhere = f.home.path() + QStringLiteral("/elsewhere");
+        if (change == QLatin1String("in place")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(other), other.size());
+            file.close();
+            setTime(path);
+        } else if (change == QLatin1String("rename") || change == QLatin1String("moved in")) {
+            const QString beside = change == QLatin1String("rename")
+                                       ? icons + QStringLiteral("/new.tmp")
+                                       : elsewhere + QStringLiteral("/new.png");
+            TestHome::writeFile(beside, other);
+            setTime(beside);
+            QVERIFY(::rename(QFile::encodeName(beside).constData(),
+                             QFile::encodeName(path).constData())
+                    == 0);
+        } else if (change == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(path));
+        } else if (change == QLatin1String("link")) {
+            TestHome::writeFile(elsewhere + QStringLiteral("/target.png"), other);
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::link(elsewhere + QStringLiteral("/target.png"), path));
+        } else {
+            // The whole folder moved away; in its place the same names, one with other bytes.
+            QVERIFY(QDir().mkpath(elsewhere));
+            QVERIFY(QDir().rename(icons, elsewhere + QStringLiteral("/icons")));
+            if (change == QLatin1String("folder copy")) {
+                QVERIFY(QDir().mkpath(icons));
+                for (const QString &name : QDir(elsewhere + QStringLiteral("/icons"))
+                                               .entryList(QDir::Files)) {
+                    QVERIFY(QFile::copy(elsewhere + QStringLiteral("/icons/") + name,
+                                        icons + QLatin1Char('/') + name));
+                }
+            } else {
+                QVERIFY(QDir().rename(elsewhere + QStringLiteral("/icons"), icons));
+            }
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(other), other.size());
+            file.close();
+            setTime(path);
+        }
+
+        WidgetSync::sync({}, items);
+        QVERIFY(WidgetSync::detail::lastIconsExamined() >= 1);
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(TestHome::readFile(path), png);
+        QCOMPARE(FeedContainer::iconNames(), iconNamesOf(items));
+        if (change == QLatin1String("link"))
+            QCOMPARE(TestHome::readFile(elsewhere + QStringLiteral("/target.png")), other);
+        // Known again, and not looked at again.
+        WidgetSync::sync({}, items);
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
+        QCOMPARE(TestHome::readFile(path), png);
+        QCOMPARE(f.log.lines, QStringList());
+    }
+
+    // A folder that somebody put at a known icon's name, while the icons folder is watched,
+    // is met at the next call: it cannot take the icon, which the call reports.
+    void folderAtKnownIconNameIsReported()
+    {
+        Fixture f;
+        const LaunchItem item = SampleEntries::make(LaunchKind::Application, QStringLiteral("A"));
+        WidgetSync::sync({}, {item});
+        WidgetSync::sync({}, {item});
+        QVERIFY(WidgetSync::detail::folderWatched());
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
+        const QString path = FeedContainer::iconPath(upper(item.id));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+        WidgetSync::sync({}, {item});
+        QCOMPARE(f.log.lines.size(), 1);
+        QVERIFY2(f.log.lines.first().contains(path), qPrintable(f.log.lines.first()));
     }
 
     // The encoded icons kept between calls are those of the last call's entries.
