@@ -9,8 +9,8 @@
 #include "platform/linux/handover.h"
 #include "support/finishedrun.h"
 #include "support/loggedprocess.h"
-#include "support/standinterminal.h"
 #include "support/socketconnect.h"
+#include "support/standinterminal.h"
 #include "support/testhome.h"
 
 #include <QDeadlineTimer>
@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -210,6 +211,15 @@ private Q_SLOTS:
                                                       QStringLiteral("--prefix"), prefix});
         QVERIFY2(install.exitCode == 0, qPrintable(install.err));
         const QString installed = prefix + QStringLiteral("/bin/zandrit");
+        // The git module, which the application loads with its first git status, lies beside
+        // the application module.
+        const QString gitModule =
+            QDir::cleanPath(prefix + QStringLiteral("/bin/")
+                            + QLatin1String(BuildSettings::moduleFolderFromPrograms)
+                            + QStringLiteral("/zandrit-git.so"));
+        void *git = ::dlopen(QFile::encodeName(gitModule).constData(), RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(git, ::dlerror());
+        QVERIFY(::dlsym(git, "zandritGitStatusListing"));
         const QString alone = QDir::homePath() + QStringLiteral("/alone/zandrit");
         QVERIFY(QDir().mkpath(QFileInfo(alone).absolutePath()));
         QVERIFY(QFile::copy(installed, alone));

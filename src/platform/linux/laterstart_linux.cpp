@@ -1,13 +1,10 @@
 #include "platform/laterstart.h"
 
 #include "platform/linux/handover.h"
+#include "platform/linux/modulefile.h"
 #include "platform/linux/storelock.h"
 
-#include "buildsettings.h"
-
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <dlfcn.h>
 
 namespace LaterStart {
@@ -18,13 +15,7 @@ namespace {
 // installed module folder. Null with `error` set when it cannot be loaded.
 void *loadApplication(QString *error)
 {
-    const QString folder =
-        QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
-    QString module = folder + QStringLiteral("/zandrit-app.so");
-    if (!QFileInfo::exists(module))
-        module = QDir::cleanPath(folder + QLatin1Char('/')
-                                 + QLatin1String(BuildSettings::moduleFolderFromPrograms)
-                                 + QStringLiteral("/zandrit-app.so"));
+    const QString module = ModuleFile::path(QStringLiteral("zandrit-app.so"));
     void *handle = ::dlopen(QFile::encodeName(module).constData(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle)
         *error = QString::fromLocal8Bit(::dlerror());
