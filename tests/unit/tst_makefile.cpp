@@ -78,6 +78,7 @@ private Q_SLOTS:
         }
         QCOMPARE(builds, 1);
         const QSet<QString> programs = {QStringLiteral("zandrit"), QStringLiteral("zandrit-app.so"),
+                                        QStringLiteral("zandrit-git.so"),
                                         QStringLiteral("zandrit-widget")};
         if (everything) {
             QVERIFY(linked.contains(programs));
