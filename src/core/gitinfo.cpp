@@ -195,6 +195,40 @@ std::optional<QString> gitDir(const QString &folder)
     return GitDirFinder().find(folder).gitDir;
 }
 
+GitDirFinder::~GitDirFinder()
+{
+    for (const int fd : std::as_const(m_folders)) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+int GitDirFinder::statBelow(const QByteArray &path, const QByteArray &rest, struct stat *info)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0 || slash == path.size() - 1)
+        return ::stat((path == "/" && !rest.isEmpty() ? rest : path + rest).constData(), info);
+    // The folder above is walked down to once: folders that share it, as entries do, are each
+    // one short look from there.
+    const QByteArray above = path.first(slash);
+    auto fd = m_folders.constFind(above);
+    if (fd == m_folders.cend()) {
+        // Only a few are kept open at a time.
+        if (m_folders.size() >= 64) {
+            for (const int open : std::as_const(m_folders)) {
+                if (open >= 0)
+                    ::close(open);
+            }
+            m_folders.clear();
+        }
+        fd = m_folders.insert(above, ::open(above.constData(),
+                                            O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (*fd < 0)
+        return ::stat((path + rest).constData(), info);
+    return ::fstatat(*fd, (path.sliced(slash + 1) + rest).constData(), info, 0);
+}
+
 GitDirFinder::Found GitDirFinder::find(const QString &folder)
 {
     Found found;
@@ -209,12 +243,14 @@ GitDirFinder::Found GitDirFinder::find(const QString &folder)
         found.gitDir = *known;
         return found;
     }
-    if (!isDirectory(current))
+    struct stat info;
+    if (statBelow(current, {}, &info) != 0 || !S_ISDIR(info.st_mode))
         return found;
     found.isDirectory = true;
     // The folders walked through: each has the answer of the first one.
     QList<QByteArray> walked;
-    const auto answer = [&](const std::optional<QString> &dir) {
+    // By value: the answer may be one of m_found's own, which the inserts below can move.
+    const auto answer = [&](std::optional<QString> dir) {
         for (const QByteArray &path : std::as_const(walked))
             m_found.insert(path, dir);
         found.gitDir = dir;
@@ -226,8 +262,7 @@ GitDirFinder::Found GitDirFinder::find(const QString &folder)
         walked.append(current);
         const QByteArray dotGit =
             current == "/" ? QByteArray("/.git") : current + QByteArrayLiteral("/.git");
-        struct stat info;
-        if (::stat(dotGit.constData(), &info) == 0) {
+        if (statBelow(current, QByteArrayLiteral("/.git"), &info) == 0) {
             if (S_ISDIR(info.st_mode))
                 return answer(QFile::decodeName(dotGit));
             // A ".git" file (a linked worktree, a submodule) names the git directory; one that

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <optional>
 
+struct stat;
+
 // The git state of an entry's folder: the repository's git directory and branch, read from its
 // files without a process, and its status from one run of git. It keeps nothing but the
 // once-per-process answer whether git may be run.
@@ -40,6 +42,11 @@ std::optional<QString> gitDir(const QString &folder);
 class GitDirFinder
 {
 public:
+    GitDirFinder() = default;
+    ~GitDirFinder();
+    GitDirFinder(const GitDirFinder &) = delete;
+    GitDirFinder &operator=(const GitDirFinder &) = delete;
+
     struct Found
     {
         // What gitDir() gives for the folder.
@@ -52,8 +59,14 @@ public:
     Found find(const QString &folder);
 
 private:
+    // stat() of `path` followed by `rest` (empty, or "/" and more), looked up from the folder
+    // above `path` (an absolute path without "." or ".." components) kept open.
+    int statBelow(const QByteArray &path, const QByteArray &rest, struct stat *info);
+
     // By encoded directory: the git directory its search gives.
     QHash<QByteArray, std::optional<QString>> m_found;
+    // Folders kept open for statBelow(), by encoded path (-1: it could not be opened).
+    QHash<QByteArray, int> m_folders;
 };
 
 // How many times gitDir() or a finder has looked at a folder in this process (for tests and benchmarks).

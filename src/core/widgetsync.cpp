@@ -243,12 +243,13 @@ void foreignChange(SeenIcons &seen, const FolderChanges::Event &event)
 }
 
 // Nothing the watch saw can be trusted any more: every file is looked at again, the folder
-// listed.
+// listed. A file known only through the watch is forgotten: its stamp alone does not tell.
 void forgetWatch(SeenIcons &seen)
 {
     seen.watch.reset();
     seen.own = {};
     seen.strangers = true;
+    seen.byName.removeIf([](const auto &entry) { return !settled(entry.value().stamp); });
     for (SeenIcon &icon : seen.byName)
         icon.untouched = false;
 }
@@ -623,9 +624,12 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
 
         const QIcon &icon = IconCache::icon(item.iconSourcePath(), iconSide);
         // The file written or compared before for the same icon, unchanged since: nothing to do.
-        if (const auto known = seen.byName.constFind(name);
-            known != seen.byName.cend() && known->icon == icon.cacheKey()
+        if (const auto known = seen.byName.find(name);
+            known != seen.byName.end() && known->icon == icon.cacheKey()
             && (known->untouched || stampOf(known->path) == known->stamp)) {
+            // A watch made before that look reports whatever comes later.
+            if (seen.watch && known->stamp.links == 1)
+                known->untouched = true;
             usedIcons.insert(known->icon);
             continue;
         }
@@ -641,6 +645,10 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
             fail(*path + QLatin1String(": ") + error);
             return;
         }
+        // The system keeps a bounded number of events: those of many writes are taken on the
+        // way.
+        if (seen.own.temporaries.size() >= 256)
+            takeChanges(seen, std::exchange(seen.own, {}));
     }
     pngCache().removeIf([&](const auto &entry) { return !usedIcons.contains(entry.key()); });
     seen.byName.removeIf([&](const auto &entry) { return !iconNames.contains(entry.key()); });

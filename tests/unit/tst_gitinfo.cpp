@@ -180,6 +180,27 @@ private Q_SLOTS:
         }
     }
 
+    // Many folders side by side, in a repository and outside: each answer found on the way up
+    // serves the next folder, while the finder keeps growing.
+    void finderOverManyFolders()
+    {
+        const QString root = home() + QStringLiteral("/many");
+        GitRepos::init(root + QStringLiteral("/repo"));
+        for (int i = 0; i < 1500; ++i) {
+            QVERIFY(QDir().mkpath(root + QStringLiteral("/repo/f%1").arg(i)));
+            QVERIFY(QDir().mkpath(root + QStringLiteral("/plain/f%1").arg(i)));
+        }
+        GitInfo::GitDirFinder finder;
+        for (int i = 0; i < 1500; ++i) {
+            const auto inRepo = finder.find(root + QStringLiteral("/repo/f%1").arg(i));
+            QCOMPARE(text(inRepo.gitDir), root + QStringLiteral("/repo/.git"));
+            QVERIFY(inRepo.isDirectory);
+            const auto outside = finder.find(root + QStringLiteral("/plain/f%1").arg(i));
+            QCOMPARE(text(outside.gitDir), none);
+            QVERIFY(outside.isDirectory);
+        }
+    }
+
     void branchFromHead_data()
     {
         QTest::addColumn<QByteArray>("head");

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(LaunchKind)
 
@@ -502,6 +503,49 @@ private Q_SLOTS:
         WidgetSync::sync({}, items);
         QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
         QCOMPARE(TestHome::readFile(path), png);
+        QCOMPARE(f.log.lines, QStringList());
+    }
+
+    // Events that the system drops, because more came than it keeps, leave nothing unseen:
+    // the next call looks at every file again, and the one after needs no look again.
+    void droppedEventsLeaveNothingUnseen()
+    {
+        Fixture f;
+        WidgetSync::detail::setSettleTime(std::chrono::milliseconds(60000));
+        const auto restore = qScopeGuard(
+            [] { WidgetSync::detail::setSettleTime(std::chrono::seconds(1)); });
+        QList<LaunchItem> items;
+        for (const char *name : {"A", "B"})
+            items.append(SampleEntries::make(LaunchKind::Application, QString::fromUtf8(name)));
+        WidgetSync::sync({}, items);
+        WidgetSync::sync({}, items);
+        QVERIFY(WidgetSync::detail::folderWatched());
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
+
+        // More events than the system keeps for a watch, then an icon changed.
+        bool ok = false;
+        const int limit = TestHome::readFile(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"))
+                              .trimmed()
+                              .toInt(&ok);
+        QVERIFY(ok && limit > 0 && limit <= 1 << 20);
+        // Two names in turn: the system merges an event into an equal one just before it.
+        const QByteArray strangers[] = {QFile::encodeName(FeedContainer::iconsFolder() + "/x"),
+                                        QFile::encodeName(FeedContainer::iconsFolder() + "/y")};
+        for (const QByteArray &stranger : strangers)
+            TestHome::writeFile(QFile::decodeName(stranger), "x");
+        for (int i = 0; i <= limit; ++i)
+            QCOMPARE(::chmod(strangers[i % 2].constData(), i % 4 < 2 ? 0600 : 0644), 0);
+        const QString path = FeedContainer::iconPath(upper(items[0].id));
+        const QByteArray png = TestHome::readFile(path);
+        TestHome::writeFile(path, "other");
+
+        WidgetSync::sync({}, items);
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 2);
+        QCOMPARE(TestHome::readFile(path), png);
+        QCOMPARE(FeedContainer::iconNames(), iconNamesOf(items));
+        WidgetSync::sync({}, items);
+        QVERIFY(WidgetSync::detail::folderWatched());
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
         QCOMPARE(f.log.lines, QStringList());
     }
 
