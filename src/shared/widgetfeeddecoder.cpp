@@ -3,6 +3,8 @@
 #include "common/jsonsyntax.h"
 
 #include <QStringDecoder>
+#include <QtEndian>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -31,14 +33,16 @@ struct Number
     double real = 0;
 };
 
-// Walks a text that has passed the grammar check. Every value is consumed, also after a fault
-// was found, so that anything the tree reader would read otherwise is still seen; the walk ends
-// early only when such a thing is found.
+// Walks the text and checks its grammar on the way (RFC 8259, in well-formed UTF-8). Every value
+// is consumed, also after a fault of a record was found, so that anything the tree reader would
+// read otherwise is still seen; the walk ends early only when such a thing is found or the
+// grammar is broken.
 class Decoder
 {
 public:
     explicit Decoder(const QByteArray &text)
-        : m_p(text.constData())
+        : m_text(text)
+        , m_p(text.constData())
         , m_end(text.constData() + text.size())
     {
     }
@@ -59,13 +63,27 @@ private:
         return !m_unusual;
     }
     void leave() { --m_depth; }
+    // The walk goes no further: the grammar is broken, or the tree reader decides.
+    bool stopped() const { return m_broken || m_unusual; }
+    // Consumes `word` ("true", "false" or "null"), which the value begins with.
+    bool literal(QByteArrayView word)
+    {
+        if (m_end - m_p < word.size() || std::memcmp(m_p, word.data(), word.size()) != 0) {
+            m_broken = true;
+            return false;
+        }
+        m_p += word.size();
+        return true;
+    }
 
     template <typename Member>
     void readObject(Member member);
     template <typename Element>
     void readArray(Element element);
     QByteArrayView readName();
-    const char *stringEnd(const char *from, bool *escaped) const;
+    const char *stringEnd(const char *from, bool *escaped);
+    bool escape(const unsigned char *&p);
+    static bool utf8Sequence(const unsigned char *&p, const unsigned char *end);
     QString readString(Recent *recent = nullptr);
     QString decodeString(const char *begin, const char *end, bool escaped) const;
     std::optional<Number> readNumber();
@@ -112,11 +130,13 @@ private:
         return !m_unusual;
     }
 
+    const QByteArray &m_text;
     const char *m_p;
     const char *m_end;
     int m_depth = 0;
     bool m_failed = false;
     bool m_unusual = false;
+    bool m_broken = false; // the text is not JSON
     QByteArray m_name; // a decoded name that had escapes
     Recent m_symbol, m_groupId, m_branch, m_subtitle;
 };
@@ -134,22 +154,35 @@ void Decoder::readObject(Member member)
         return;
     }
     for (;;) {
+        if (peek() != '"') {
+            m_broken = true;
+            return;
+        }
         const QByteArrayView name = readName();
-        if (m_unusual)
+        if (stopped())
             return;
         skipSpace();
-        ++m_p; // ':'
+        if (peek() != ':') {
+            m_broken = true;
+            return;
+        }
+        ++m_p;
         skipSpace();
         member(name);
-        if (m_unusual)
+        if (stopped())
             return;
         skipSpace();
-        if (peek() == ',') {
+        const char next = peek();
+        if (next == ',') {
             ++m_p;
             skipSpace();
             continue;
         }
-        ++m_p; // '}'
+        if (next != '}') {
+            m_broken = true;
+            return;
+        }
+        ++m_p;
         break;
     }
     leave();
@@ -169,39 +202,173 @@ void Decoder::readArray(Element element)
     }
     for (;;) {
         element();
-        if (m_unusual)
+        if (stopped())
             return;
         skipSpace();
-        if (peek() == ',') {
+        const char next = peek();
+        if (next == ',') {
             ++m_p;
             skipSpace();
             continue;
         }
-        ++m_p; // ']'
+        if (next != ']') {
+            m_broken = true;
+            return;
+        }
+        ++m_p;
         break;
     }
     leave();
 }
 
-// The closing quote of the string whose text starts at `from`.
-const char *Decoder::stringEnd(const char *from, bool *escaped) const
+namespace Bytes {
+
+constexpr quint64 ones = 0x0101010101010101;
+constexpr quint64 highs = 0x8080808080808080;
+
+// The high bit of each of the eight bytes of `word` that is below `limit` (at most 0x80). A borrow
+// can mark a byte above one that is below: the lowest mark is always right.
+constexpr quint64 below(quint64 word, quint64 limit)
+{
+    return (word - ones * limit) & ~word & highs;
+}
+
+// Marks the bytes of a string that need a closer look: a quote, a backslash, a control character,
+// and the bytes of multi-byte sequences. The lowest mark is the first such byte.
+constexpr quint64 special(quint64 word)
+{
+    return (word & highs) | below(word, 0x20) | below(word ^ (ones * '"'), 1)
+           | below(word ^ (ones * '\\'), 1);
+}
+
+} // namespace Bytes
+
+// The closing quote of the string whose text starts at `from`; the end of the text when the
+// string is not valid (a control character, an unknown escape, a lone surrogate escape, bytes
+// that are not well-formed UTF-8, no closing quote), and the text is then broken.
+const char *Decoder::stringEnd(const char *from, bool *escaped)
 {
     *escaped = false;
-    const char *p = from;
+    const auto *p = reinterpret_cast<const unsigned char *>(from);
+    const auto *end = reinterpret_cast<const unsigned char *>(m_end);
     for (;;) {
-        const char *quote = static_cast<const char *>(std::memchr(p, '"', m_end - p));
-        if (!quote)
-            return m_end;
-        // A quote after an odd run of backslashes is part of the text.
-        const char *before = quote;
-        while (before > from && before[-1] == '\\')
-            --before;
-        if (before != quote || std::memchr(p, '\\', quote - p))
+        // Eight bytes at a time up to the first that needs a closer look.
+        while (end - p >= 8) {
+            const quint64 marks = Bytes::special(qFromLittleEndian<quint64>(p));
+            if (marks) {
+                p += std::countr_zero(marks) / 8;
+                break;
+            }
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned char c = *p;
+        if (c == '"')
+            return reinterpret_cast<const char *>(p);
+        if (c == '\\') {
             *escaped = true;
-        if ((quote - before) % 2 == 0)
-            return quote;
-        p = quote + 1;
+            if (!escape(p))
+                break;
+        } else if (c < 0x20) {
+            break;
+        } else if (c < 0x80) {
+            ++p;
+        } else if (!utf8Sequence(p, end)) {
+            break;
+        }
     }
+    m_broken = true;
+    return m_end;
+}
+
+// One escape, at its backslash: one of the eight single characters, or \u with four hexadecimal
+// digits, a high surrogate only with a low one after it.
+bool Decoder::escape(const unsigned char *&p)
+{
+    const auto *end = reinterpret_cast<const unsigned char *>(m_end);
+    ++p; // the backslash
+    if (p == end)
+        return false;
+    switch (*p) {
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't': ++p; return true;
+    case 'u': break;
+    default: return false;
+    }
+    ++p;
+    const auto hex4 = [&p, end]() -> int {
+        if (end - p < 4)
+            return -1;
+        int code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const unsigned char c = p[i];
+            int digit;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                return -1;
+            code = code * 16 + digit;
+        }
+        p += 4;
+        return code;
+    };
+    const int code = hex4();
+    if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF))
+        return false;
+    if (code >= 0xD800 && code <= 0xDBFF) {
+        if (end - p < 2 || p[0] != '\\' || p[1] != 'u')
+            return false;
+        p += 2;
+        const int low = hex4();
+        if (low < 0xDC00 || low > 0xDFFF)
+            return false;
+    }
+    return true;
+}
+
+// One multi-byte UTF-8 sequence, well-formed as Unicode defines it: no overlong forms, no
+// encoded surrogates, nothing above U+10FFFF.
+bool Decoder::utf8Sequence(const unsigned char *&p, const unsigned char *end)
+{
+    const unsigned char lead = *p;
+    int length;
+    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return false;
+    }
+    if (end - p < length || p[1] < low || p[1] > high)
+        return false;
+    for (int i = 2; i < length; ++i) {
+        if (p[i] < 0x80 || p[i] > 0xBF)
+            return false;
+    }
+    p += length;
+    return true;
 }
 
 // UTF-8 text as it stands: QString::fromUtf8 would drop a U+FEFF at its start.
@@ -266,6 +433,10 @@ QString Decoder::readString(Recent *recent)
         m_unusual = true;
     bool escaped = false;
     const char *end = stringEnd(begin, &escaped);
+    if (end == m_end) {
+        m_p = m_end;
+        return QString();
+    }
     m_p = end + 1;
     if (recent) {
         if (recent->size == end - begin && std::memcmp(recent->begin, begin, end - begin) == 0)
@@ -286,6 +457,10 @@ QByteArrayView Decoder::readName()
         m_unusual = true;
     bool escaped = false;
     const char *end = stringEnd(begin, &escaped);
+    if (end == m_end) {
+        m_p = m_end;
+        return {};
+    }
     m_p = end + 1;
     if (!escaped)
         return QByteArrayView(begin, end - begin);
@@ -295,21 +470,46 @@ QByteArrayView Decoder::readName()
 
 std::optional<Number> Decoder::readNumber()
 {
+    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
     const char *begin = m_p;
+    const auto isDigit = [this] { return m_p < m_end && *m_p >= '0' && *m_p <= '9'; };
     bool plain = true;
-    bool nonZeroDigit = false;
-    bool inExponent = false;
-    while (m_p < m_end) {
-        const char c = *m_p;
-        if (c == '.' || c == 'e' || c == 'E') {
-            plain = false;
-            inExponent = inExponent || c != '.';
-        } else if (c >= '1' && c <= '9') {
-            nonZeroDigit = nonZeroDigit || !inExponent;
-        } else if (c != '0' && c != '-' && c != '+') {
-            break;
+    bool nonZeroDigit = false; // in the digits before the exponent
+    const auto digits = [&](bool mantissa) {
+        while (isDigit()) {
+            nonZeroDigit = nonZeroDigit || (mantissa && *m_p != '0');
+            ++m_p;
         }
+    };
+    if (peek() == '-')
         ++m_p;
+    if (peek() == '0') {
+        ++m_p;
+    } else if (isDigit()) {
+        digits(true);
+    } else {
+        m_broken = true;
+        return std::nullopt;
+    }
+    if (peek() == '.') {
+        plain = false;
+        ++m_p;
+        if (!isDigit()) {
+            m_broken = true;
+            return std::nullopt;
+        }
+        digits(true);
+    }
+    if (peek() == 'e' || peek() == 'E') {
+        plain = false;
+        ++m_p;
+        if (peek() == '+' || peek() == '-')
+            ++m_p;
+        if (!isDigit()) {
+            m_broken = true;
+            return std::nullopt;
+        }
+        digits(false);
     }
     Number number;
     if (plain) {
@@ -346,45 +546,27 @@ std::optional<Number> Decoder::readNumber()
 
 void Decoder::skipValue()
 {
-    const int outer = m_depth;
-    do {
-        skipSpace();
-        switch (peek()) {
-        case '{':
-        case '[':
-            ++m_p;
-            if (!enter())
-                return;
-            break;
-        case '}':
-        case ']':
-            ++m_p;
-            leave();
-            break;
-        case ',':
-        case ':': ++m_p; break;
-        case '"': {
-            bool escaped = false;
-            m_p = stringEnd(m_p + 1, &escaped) + 1;
-            break;
-        }
-        case 't':
-        case 'n': m_p += 4; break;
-        case 'f': m_p += 5; break;
-        case '\0': return;
-        default:
-            if (!readNumber())
-                return;
-            break;
-        }
-    } while (m_depth > outer);
+    switch (peek()) {
+    case '{': readObject([this](QByteArrayView) { skipValue(); }); break;
+    case '[': readArray([this] { skipValue(); }); break;
+    case '"': {
+        bool escaped = false;
+        const char *end = stringEnd(m_p + 1, &escaped);
+        m_p = end == m_end ? m_end : end + 1;
+        break;
+    }
+    case 't': literal("true"); break;
+    case 'f': literal("false"); break;
+    case 'n': literal("null"); break;
+    default: readNumber(); break;
+    }
 }
 
 bool Decoder::stringValue(QString &out, Recent *recent)
 {
     switch (peek()) {
     case '"': out = readString(recent); return true;
-    case 'n': m_p += 4; return false;
+    case 'n': literal("null"); return false;
     default:
         m_failed = true;
         skipValue();
@@ -396,14 +578,12 @@ bool Decoder::boolValue(bool &out)
 {
     switch (peek()) {
     case 't':
-        m_p += 4;
         out = true;
-        return true;
+        return literal("true");
     case 'f':
-        m_p += 5;
         out = false;
-        return true;
-    case 'n': m_p += 4; return false;
+        return literal("false");
+    case 'n': literal("null"); return false;
     default:
         m_failed = true;
         skipValue();
@@ -415,7 +595,7 @@ std::optional<Number> Decoder::numberValue()
 {
     const char c = peek();
     if (c == 'n') {
-        m_p += 4;
+        literal("null");
         return std::nullopt;
     }
     if (c != '-' && !(c >= '0' && c <= '9')) {
@@ -462,7 +642,7 @@ bool Decoder::recordArray(Element element)
             }
         });
         return true;
-    case 'n': m_p += 4; return false;
+    case 'n': literal("null"); return false;
     default:
         m_failed = true;
         skipValue();
@@ -658,7 +838,7 @@ void Decoder::readStatus(WidgetStatus &status)
                 status.backup.emplace();
                 readBackup(*status.backup);
             } else if (peek() == 'n') {
-                m_p += 4;
+                literal("null");
             } else {
                 m_failed = true;
                 skipValue();
@@ -694,7 +874,7 @@ void Decoder::readDocument(WidgetData &data)
                 data.status.emplace();
                 readStatus(*data.status);
             } else if (peek() == 'n') {
-                m_p += 4;
+                literal("null");
             } else {
                 m_failed = true;
                 skipValue();
@@ -728,8 +908,14 @@ Result Decoder::run()
         m_failed = true;
         skipValue();
     }
-    if (m_unusual)
-        result.verdict = Verdict::Unusual;
+    if (!stopped()) {
+        skipSpace();
+        m_broken = m_p != m_end; // only white space after the value
+    }
+    if (m_broken)
+        result.verdict = Verdict::Failed;
+    else if (m_unusual) // where the walk stopped: the rest of the text may still be broken
+        result.verdict = JsonSyntax::check(m_text) ? Verdict::Unusual : Verdict::Failed;
     else if (m_failed)
         result.verdict = Verdict::Failed;
     else
@@ -743,8 +929,6 @@ Result Decoder::run()
 
 Result decode(const QByteArray &text)
 {
-    if (!JsonSyntax::check(text))
-        return {};
     return Decoder(text).run();
 }
 

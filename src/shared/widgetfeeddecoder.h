@@ -4,9 +4,9 @@
 
 #include <QByteArray>
 
-// Decodes the text of the widget feed straight into its records: the grammar check, then one pass
-// over the text without a tree of JSON values in between, so that a large feed costs little more
-// than its records. The result is the one of `JsonReader::parse` followed by
+// Decodes the text of the widget feed straight into its records: one pass over the text that
+// checks its grammar on the way, without a tree of JSON values in between, so that a large feed
+// costs little more than its records. The result is the one of `JsonReader::parse` followed by
 // `WidgetData::fromJson`. Where that result rests on how the tree reader treats a rare text, the
 // decoder leaves the decision to it.
 namespace WidgetFeedDecoder {

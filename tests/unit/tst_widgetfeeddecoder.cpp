@@ -3,6 +3,7 @@
 // where the decoder leaves the decision to the tree reader, WidgetData::decode takes the tree's.
 
 #include "common/jsonreader.h"
+#include "common/jsonsyntax.h"
 #include "shared/widgetfeeddecoder.h"
 #include "support/widgetrecords.h"
 
@@ -66,9 +67,10 @@ QByteArray nested(int depth)
     return QByteArray(depth, '[') + QByteArray(depth, ']');
 }
 
-// The rows of sameAsTheTree, defined after the test class: moc does not read raw string
-// literals, and the escaped quotes in them would hide the class from it.
+// The rows of sameAsTheTree and the feed below, defined after the test class: moc does not read
+// raw string literals, and the escaped quotes in them would hide the class from it.
 void addRows();
+QByteArray everyKindOfValue();
 
 } // namespace
 
@@ -141,9 +143,62 @@ private Q_SLOTS:
         // The edits inside texts keep many feeds valid: the decoder decides those itself.
         QVERIFY2(decoded > texts / 10, qPrintable(QStringLiteral("%1 of %2").arg(decoded).arg(texts)));
     }
+
+    // The decoder checks the grammar on its way through the text: every text one edit away from
+    // a feed with every kind of value (each byte left out, replaced by a character of the
+    // grammar, a control character or a byte of a multi-byte sequence, and the text cut off
+    // there) that the grammar check refuses, the decoder refuses too, and where the grammar
+    // holds, both readers agree.
+    void grammarOfEveryEdit()
+    {
+        const QByteArray feed = everyKindOfValue();
+        QVERIFY(JsonSyntax::check(feed));
+        QCOMPARE(WidgetFeedDecoder::decode(feed).verdict, Verdict::Decoded);
+        const QByteArray replacements = "\"\\/{}[],:0-19.eE+ tfnu\x01\x1F\x7F\x80\x9F\xA0\xBF\xC0\xC2"
+                                        "\xDF\xE0\xED\xEF\xF0\xF4\xF5\xFF";
+        int broken = 0;
+        int texts = 0;
+        for (qsizetype at = 0; at < feed.size(); ++at) {
+            QList<QByteArray> edits = {QByteArray(feed).remove(at, 1), feed.first(at)};
+            for (const char c : replacements) {
+                if (c != feed[at])
+                    edits.append(QByteArray(feed).replace(at, 1, QByteArray(1, c)));
+            }
+            for (const QByteArray &text : edits) {
+                ++texts;
+                const WidgetFeedDecoder::Result result = WidgetFeedDecoder::decode(text);
+                if (!JsonSyntax::check(text)) {
+                    ++broken;
+                    QVERIFY2(result.verdict == Verdict::Failed, text.toPercentEncoding().constData());
+                    QVERIFY(!treeDecode(text));
+                    continue;
+                }
+                const std::optional<WidgetData> tree = treeDecode(text);
+                if (result.verdict == Verdict::Decoded)
+                    QVERIFY2(tree && sameData(result.data, *tree), text.constData());
+                else if (result.verdict == Verdict::Failed)
+                    QVERIFY2(!tree, text.constData());
+            }
+        }
+        // Most edits break the text; many keep it whole.
+        QVERIFY2(broken > texts / 2 && broken < texts,
+                 qPrintable(QStringLiteral("%1 of %2").arg(broken).arg(texts)));
+    }
 };
 
 namespace {
+
+// A feed whose unknown key holds every kind of value: numbers in each notation, the literals,
+// strings with every escape and UTF-8 sequences of each length at the edges of their ranges,
+// nested and empty containers.
+QByteArray everyKindOfValue()
+{
+    return R"({"groups":[{"id":"G","name":"\u00e4\ud83d\ude00","symbol":"s"}],"items":[{"id":"A",)"
+           "\"name\":\"\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80"
+           "\xF4\x8F\xBF\xBF\"," R"("gitChanges":10,"gitAhead":0,"gitBehind":-2}],)"
+           R"("x":[0,-0,12,-3.25,1e5,2E-3,0.5e+2,-9.75E-1,true,false,null,"",)"
+           R"("q\"b\\s\/\b\f\n\r\t\u00E4\uDBFF\uDFFF",{"k":{"":[]},"l":[[],{}]}]})";
+}
 
 void addRows()
 {
