@@ -43,6 +43,9 @@ struct WidgetItem
     friend bool operator==(const WidgetItem &, const WidgetItem &) = default;
 };
 
+// Lists of records move by their bytes when they grow (every field moves so).
+Q_DECLARE_TYPEINFO(WidgetItem, Q_RELOCATABLE_TYPE);
+
 // Consistent with equality: combines every field in declaration order.
 size_t qHash(const WidgetItem &item, size_t seed = 0);
 
@@ -60,6 +63,8 @@ struct WidgetGroup
 
     friend bool operator==(const WidgetGroup &, const WidgetGroup &) = default;
 };
+
+Q_DECLARE_TYPEINFO(WidgetGroup, Q_RELOCATABLE_TYPE);
 
 size_t qHash(const WidgetGroup &group, size_t seed = 0);
 
