@@ -40,9 +40,9 @@ const Bundle &bundleAt(const QString &appPath)
     auto found = cache.constFind(appPath);
     if (found == cache.cend()) {
         Bundle bundle;
-        bundle.identifier = RunningApps::shared().bundleIdentifier(appPath);
-        if (bundle.identifier)
-            bundle.command = RunningApps::shared().bundleCommand(appPath);
+        RunningApps::Bundle read = RunningApps::shared().bundle(appPath);
+        bundle.identifier = std::move(read.identifier);
+        bundle.command = std::move(read.command);
         bundle.standardPath = QDir::cleanPath(
             PathText::isAbsolute(appPath) ? appPath : QDir::currentPath() + u'/' + appPath);
         bundle.resolvedPath = QFileInfo(PathText::outside(appPath)).canonicalFilePath();

@@ -60,6 +60,24 @@ public:
     // that is not found. Reads the file on every call.
     virtual QStringList bundleCommand(const QString &appPath) = 0;
 
+    // What bundleIdentifier() gives for `appPath` and, when it gives one, what bundleCommand()
+    // gives. The Linux implementation reads the file once for both, and looks a bare program
+    // name up on PATH once per turn of the event loop: many entries that name one program cost
+    // one search.
+    struct Bundle
+    {
+        std::optional<QString> identifier;
+        QStringList command;
+    };
+    virtual Bundle bundle(const QString &appPath)
+    {
+        Bundle result;
+        result.identifier = bundleIdentifier(appPath);
+        if (result.identifier)
+            result.command = bundleCommand(appPath);
+        return result;
+    }
+
     // The running applications as last seen: a program that started is listed within two poll
     // intervals, one that quit is gone within one. Main thread.
     virtual QList<RunningApplication> runningApplications() = 0;

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -284,6 +285,88 @@ private Q_SLOTS:
         const std::optional<QString> found = apps->bundleIdentifier(path);
         QCOMPARE(found.has_value(), !id.isEmpty());
         QCOMPARE(found.value_or(QString()), id);
+    }
+
+    // The identifier and the command read together are what each gives alone: a bare name
+    // found on PATH, a path, a link to the program, field codes and "%%", and the cases that
+    // give nothing.
+    void bundle_data()
+    {
+        QTest::addColumn<QByteArray>("exec"); // empty: a link entry
+        QTest::addColumn<QStringList>("command"); // "@B@" stands for the bin folder
+
+        QTest::newRow("bare name on PATH") << QByteArray("tool-a --x %U")
+                                           << QStringList{"@B@/tool-a", "--x"};
+        QTest::newRow("absolute path, %%") << QByteArray("@B@/tool-a 100%% -y")
+                                           << QStringList{"@B@/tool-a", "100%", "-y"};
+        QTest::newRow("bare name of a link")
+            << QByteArray("tool-link %f") << QStringList{"@B@/tool-a"};
+        QTest::newRow("program not found") << QByteArray("no-such-tool-here") << QStringList();
+        QTest::newRow("unbalanced quote") << QByteArray("tool-a 'open") << QStringList();
+        QTest::newRow("link entry") << QByteArray() << QStringList();
+    }
+
+    void bundle()
+    {
+        QFETCH(QByteArray, exec);
+        QFETCH(QStringList, command);
+        const TestHome home;
+        const QString bin = home.path() + QStringLiteral("/bin");
+        TestHome::writeFile(bin + QStringLiteral("/tool-a"), "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/tool-a"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::link(bin + QStringLiteral("/tool-a"), bin + QStringLiteral("/tool-link")));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+        const QString file = home.path() + QStringLiteral("/apps/tool.desktop");
+        TestHome::writeFile(file, exec.isEmpty()
+                                      ? QByteArray("[Desktop Entry]\nType=Link\nURL=https://a.b\n")
+                                      : "[Desktop Entry]\nType=Application\nName=T\nExec="
+                                            + exec.replace("@B@", QFile::encodeName(bin)) + '\n');
+        // The program as its real path gives it (the temporary folder may lie behind a link).
+        for (QString &word : command)
+            word.replace(QStringLiteral("@B@"), QFileInfo(bin).canonicalFilePath());
+
+        const auto apps = RunningApps::create(RunningApps::defaultPollInterval);
+        const RunningApps::Bundle both = apps->bundle(file);
+        const std::optional<QString> identifier = apps->bundleIdentifier(file);
+        const QStringList alone = apps->bundleCommand(file);
+        qputenv("PATH", path);
+        QCOMPARE(both.identifier, identifier);
+        QCOMPARE(both.identifier.has_value(), !exec.isEmpty());
+        QCOMPARE(both.command, identifier ? alone : QStringList());
+        QCOMPARE(both.command, command);
+    }
+
+    // A program found, or not found, on PATH in one turn of the event loop is looked up again
+    // in the next: one installed or removed meanwhile counts.
+    void bundleSearchesPathAgainNextTurn()
+    {
+        const TestHome home;
+        const QString bin = home.path() + QStringLiteral("/bin");
+        QVERIFY(QDir().mkpath(bin));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+        const auto entry = [&](const QString &name) {
+            const QString file = home.path() + QStringLiteral("/apps/") + name + ".desktop";
+            TestHome::writeFile(file, "[Desktop Entry]\nType=Application\nName=T\nExec=later-tool\n");
+            return file;
+        };
+        const auto apps = RunningApps::create(RunningApps::defaultPollInterval);
+        QCOMPARE(apps->bundle(entry(QStringLiteral("one"))).command, QStringList());
+
+        TestHome::writeFile(bin + QStringLiteral("/later-tool"), "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/later-tool"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCoreApplication::processEvents();
+        QCOMPARE(apps->bundle(entry(QStringLiteral("two"))).command,
+                 QStringList{QFileInfo(bin + QStringLiteral("/later-tool")).canonicalFilePath()});
+
+        QVERIFY(QFile::remove(bin + QStringLiteral("/later-tool")));
+        QCoreApplication::processEvents();
+        const QStringList after = apps->bundle(entry(QStringLiteral("three"))).command;
+        qputenv("PATH", path);
+        QCOMPARE(after, QStringList());
     }
 
     // Only processes of this user are listed, each with its real executable; kernel threads

@@ -7,9 +7,11 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QObject>
 #include <QStandardPaths>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -55,45 +57,30 @@ public:
 
     std::optional<QString> bundleIdentifier(const QString &appPath) override
     {
-        if (!appPath.endsWith(QLatin1String(".desktop"))
-            || !DesktopEntryFile(appPath).isApplication())
+        if (!appPath.endsWith(QLatin1String(".desktop")))
             return std::nullopt;
-        QString id = QFileInfo(appPath).fileName();
-        id.chop(int(sizeof(".desktop") - 1));
-        return id;
+        return identifier(appPath, DesktopEntryFile(appPath));
     }
 
     QStringList bundleCommand(const QString &appPath) override
     {
         if (!appPath.endsWith(QLatin1String(".desktop")))
             return {};
-        const DesktopEntryFile file(appPath);
-        if (!file.isApplication())
-            return {};
-        const QByteArray exec = file.string(G_KEY_FILE_DESKTOP_KEY_EXEC).toUtf8();
-        gchar **argv = nullptr;
-        if (exec.isEmpty() || !g_shell_parse_argv(exec.constData(), nullptr, &argv, nullptr))
-            return {};
-        QStringList words;
-        for (gchar **word = argv; *word; ++word)
-            words << QString::fromUtf8(*word);
-        g_strfreev(argv);
+        return command(DesktopEntryFile(appPath), [](const QString &name) {
+            return canonicalProgram(QStandardPaths::findExecutable(name));
+        });
+    }
 
-        const QString &name = words.first();
-        const QString found = name.contains(QLatin1Char('/'))
-                                  ? PathText::outside(name)
-                                  : QStandardPaths::findExecutable(name);
-        const QString program = found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
-        if (program.isEmpty())
-            return {};
-        QStringList command{program};
-        for (qsizetype i = 1; i < words.size(); ++i) {
-            // A field code is replaced by what the launch gives (files, the icon, the name),
-            // so only the words without one are known beforehand.
-            if (const std::optional<QString> word = withoutFieldCodes(words.at(i)))
-                command << *word;
-        }
-        return command;
+    Bundle bundle(const QString &appPath) override
+    {
+        Bundle result;
+        if (!appPath.endsWith(QLatin1String(".desktop")))
+            return result;
+        const DesktopEntryFile file(appPath);
+        result.identifier = identifier(appPath, file);
+        if (result.identifier)
+            result.command = command(file, [this](const QString &name) { return onPath(name); });
+        return result;
     }
 
     QList<RunningApplication> runningApplications() override
@@ -119,6 +106,67 @@ public:
     }
 
 private:
+    static std::optional<QString> identifier(const QString &appPath, const DesktopEntryFile &file)
+    {
+        if (!file.isApplication())
+            return std::nullopt;
+        QString id = QFileInfo(appPath).fileName();
+        id.chop(int(sizeof(".desktop") - 1));
+        return id;
+    }
+
+    // The canonical path of the program found at `path`; empty when nothing is there.
+    static QString canonicalProgram(const QString &path)
+    {
+        return path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+    }
+
+    // What the entry's Exec line runs (see bundleCommand()), with a bare program name looked up
+    // by `find`.
+    static QStringList command(const DesktopEntryFile &file,
+                               const std::function<QString(const QString &)> &find)
+    {
+        if (!file.isApplication())
+            return {};
+        const QByteArray exec = file.string(G_KEY_FILE_DESKTOP_KEY_EXEC).toUtf8();
+        gchar **argv = nullptr;
+        if (exec.isEmpty() || !g_shell_parse_argv(exec.constData(), nullptr, &argv, nullptr))
+            return {};
+        QStringList words;
+        for (gchar **word = argv; *word; ++word)
+            words << QString::fromUtf8(*word);
+        g_strfreev(argv);
+
+        const QString &name = words.first();
+        const QString program = name.contains(QLatin1Char('/'))
+                                    ? canonicalProgram(PathText::outside(name))
+                                    : find(name);
+        if (program.isEmpty())
+            return {};
+        QStringList command{program};
+        for (qsizetype i = 1; i < words.size(); ++i) {
+            // A field code is replaced by what the launch gives (files, the icon, the name),
+            // so only the words without one are known beforehand.
+            if (const std::optional<QString> word = withoutFieldCodes(words.at(i)))
+                command << *word;
+        }
+        return command;
+    }
+
+    // The canonical path of the program `name` on PATH, searched once per turn of the event
+    // loop: what is installed may change between turns.
+    QString onPath(const QString &name)
+    {
+        if (m_programs.isEmpty()) {
+            QMetaObject::invokeMethod(
+                m_receiver.get(), [this] { m_programs.clear(); }, Qt::QueuedConnection);
+        }
+        auto found = m_programs.constFind(name);
+        if (found == m_programs.cend())
+            found = m_programs.insert(name, canonicalProgram(QStandardPaths::findExecutable(name)));
+        return *found;
+    }
+
     void startPolling()
     {
         if (!m_scanner)
@@ -173,6 +221,8 @@ private:
     QList<RunningApplication> m_current;
     QList<Observer> m_launchObservers;
     QList<Observer> m_terminationObservers;
+    // The programs onPath() found in this turn of the event loop, by name.
+    QHash<QString, QString> m_programs;
     // Lives on the main thread; deliveries queued for it are dropped once it is gone.
     std::unique_ptr<QObject> m_receiver;
     std::condition_variable_any m_wake;
