@@ -137,6 +137,11 @@ void Store::checkStoreFile()
 void Store::setItems(const QList<LaunchItem> &items)
 {
     m_items = items;
+    itemsChanged();
+}
+
+void Store::itemsChanged()
+{
     IconCache::retainFor(m_items);
     Q_EMIT changed();
     registerShortcuts();
@@ -193,8 +198,11 @@ QList<LaunchItem> Store::add(const QList<QUrl> &urls)
         known.insert(path);
         added.append(LaunchItem::fromDroppedUrl(url));
     }
-    if (!added.isEmpty())
-        setItems(m_items + added);
+    // Appended in place: a copy of the whole list would cost as much as the list.
+    if (!added.isEmpty()) {
+        m_items.append(added);
+        itemsChanged();
+    }
     return added;
 }
 

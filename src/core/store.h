@@ -81,6 +81,9 @@ private:
     void load();
     // Takes the lists of a store file's text; false when it does not load.
     bool takeContents(const QByteArray &text);
+    // After the entries changed: keeps their icons, tells observers, re-binds hot keys and
+    // persists.
+    void itemsChanged();
     void registerShortcuts();
     void persist(bool write = true);
     void save();
