@@ -51,7 +51,6 @@ private:
     bool number();
     bool string();
     bool escape();
-    int hex4();
     bool utf8Sequence();
 
     Findings *m_findings;
@@ -202,14 +201,14 @@ bool Checker::string()
     return fail("unterminated string");
 }
 
-// The four hexadecimal digits of a \u escape, or -1.
-int Checker::hex4()
+// The four hexadecimal digits of a \u escape, or -1 (and `p` stays).
+int hex4(const unsigned char *&p, const unsigned char *end)
 {
-    if (m_end - m_p < 4)
+    if (end - p < 4)
         return -1;
     int code = 0;
     for (int i = 0; i < 4; ++i) {
-        const unsigned char c = m_p[i];
+        const unsigned char c = p[i];
         int digit;
         if (c >= '0' && c <= '9')
             digit = c - '0';
@@ -221,16 +220,18 @@ int Checker::hex4()
             return -1;
         code = code * 16 + digit;
     }
-    m_p += 4;
+    p += 4;
     return code;
 }
 
-bool Checker::escape()
+} // namespace
+
+const char *escapeFault(const unsigned char *&p, const unsigned char *end)
 {
-    ++m_p; // the backslash
-    if (m_p == m_end)
-        return fail("unterminated string");
-    switch (*m_p) {
+    ++p; // the backslash
+    if (p == end)
+        return "unterminated string";
+    switch (*p) {
     case '"':
     case '\\':
     case '/':
@@ -238,32 +239,30 @@ bool Checker::escape()
     case 'f':
     case 'n':
     case 'r':
-    case 't': ++m_p; return true;
+    case 't': ++p; return nullptr;
     case 'u': break;
-    default: return fail("unknown escape");
+    default: return "unknown escape";
     }
-    ++m_p;
-    const int code = hex4();
+    ++p;
+    const int code = hex4(p, end);
     if (code < 0)
-        return fail("\\u without four hexadecimal digits");
+        return "\\u without four hexadecimal digits";
     if (code >= 0xDC00 && code <= 0xDFFF)
-        return fail("low surrogate without a high one");
+        return "low surrogate without a high one";
     if (code >= 0xD800 && code <= 0xDBFF) {
-        if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
-            return fail("high surrogate without a low one");
-        m_p += 2;
-        const int low = hex4();
+        if (end - p < 2 || p[0] != '\\' || p[1] != 'u')
+            return "high surrogate without a low one";
+        p += 2;
+        const int low = hex4(p, end);
         if (low < 0xDC00 || low > 0xDFFF)
-            return fail("high surrogate without a low one");
+            return "high surrogate without a low one";
     }
-    return true;
+    return nullptr;
 }
 
-// One multi-byte UTF-8 sequence, well-formed as Unicode defines it: no overlong forms, no
-// encoded surrogates, nothing above U+10FFFF.
-bool Checker::utf8Sequence()
+bool utf8Sequence(const unsigned char *&p, const unsigned char *end)
 {
-    const unsigned char lead = *m_p;
+    const unsigned char lead = *p;
     int length;
     unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -281,16 +280,29 @@ bool Checker::utf8Sequence()
         else if (lead == 0xF4)
             high = 0x8F;
     } else {
-        return fail("invalid UTF-8");
+        return false;
     }
-    if (m_end - m_p < length || m_p[1] < low || m_p[1] > high)
-        return fail("invalid UTF-8");
+    if (end - p < length || p[1] < low || p[1] > high)
+        return false;
     for (int i = 2; i < length; ++i) {
-        if (m_p[i] < 0x80 || m_p[i] > 0xBF)
-            return fail("invalid UTF-8");
+        if (p[i] < 0x80 || p[i] > 0xBF)
+            return false;
     }
-    m_p += length;
+    p += length;
     return true;
+}
+
+namespace {
+
+bool Checker::escape()
+{
+    const char *fault = escapeFault(m_p, m_end);
+    return fault ? fail(fault) : true;
+}
+
+bool Checker::utf8Sequence()
+{
+    return JsonSyntax::utf8Sequence(m_p, m_end) ? true : fail("invalid UTF-8");
 }
 
 } // namespace

@@ -22,4 +22,13 @@ struct Findings
 // failure `error` (when given) names the fault and its byte offset.
 bool check(const QByteArray &text, QString *error = nullptr, Findings *findings = nullptr);
 
+// Pieces of the check for a reader that checks the grammar on a walk of its own. Each starts at
+// the first byte of its piece and moves `p` past it when it is valid.
+// One escape, at its backslash: nothing when valid, else what is wrong (`p` stays where the
+// fault is seen).
+const char *escapeFault(const unsigned char *&p, const unsigned char *end);
+// One multi-byte UTF-8 sequence, at its lead byte, well-formed as Unicode defines it: no overlong
+// forms, no encoded surrogates, nothing above U+10FFFF.
+bool utf8Sequence(const unsigned char *&p, const unsigned char *end);
+
 } // namespace JsonSyntax
