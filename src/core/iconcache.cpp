@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <charconv>
 #include <cmath>
 #include <list>
 #include <map>
@@ -158,12 +159,20 @@ int sideOf(double size)
 
 QString key(const QString &path, double size)
 {
-    QString text;
-    if (std::isfinite(size) && size == std::trunc(size) && std::fabs(size) < 1e16)
-        text = QString::number(qint64(size)) + QStringLiteral(".0");
-    else
-        text = QString::number(size, 'g', QLocale::FloatingPointShortest);
-    return path + QLatin1Char('#') + text;
+    // Made for every entry at every change: one allocation for the whole key.
+    QString key;
+    key.reserve(path.size() + 32);
+    key.append(path);
+    key.append(QLatin1Char('#'));
+    if (std::isfinite(size) && size == std::trunc(size) && std::fabs(size) < 1e16) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, qint64(size)).ptr;
+        key.append(QLatin1StringView(digits, end - digits));
+        key.append(QLatin1StringView(".0"));
+    } else {
+        key.append(QString::number(size, 'g', QLocale::FloatingPointShortest));
+    }
+    return key;
 }
 
 const QIcon &icon(const QString &path, double size)

@@ -50,6 +50,10 @@ private Q_SLOTS:
                                 << QStringLiteral("/a b/c#d#128.0");
         QTest::newRow("fraction") << QStringLiteral("/x") << 16.5 << QStringLiteral("/x#16.5");
         QTest::newRow("empty path") << QString() << 16.0 << QStringLiteral("#16.0");
+        QTest::newRow("negative") << QStringLiteral("/x") << -3.0 << QStringLiteral("/x#-3.0");
+        QTest::newRow("negative zero") << QStringLiteral("/x") << -0.0 << QStringLiteral("/x#0.0");
+        QTest::newRow("large") << QStringLiteral("/x") << 1e15 << QStringLiteral("/x#1000000000000000.0");
+        QTest::newRow("beyond integers") << QStringLiteral("/x") << 1e16 << QStringLiteral("/x#1e+16");
     }
 
     void key()
