@@ -42,28 +42,47 @@ private Q_SLOTS:
         QTest::addColumn<QString>("link");    // a link to it, which is asked for; empty: none
         QTest::addColumn<QString>("entry");   // Exec line of a desktop entry; empty: none
         QTest::addColumn<QString>("shows");   // "own" (the entry's picture) or a theme icon
+        // The desktop entry's file in the applications folder.
+        QTest::addColumn<QString>("entryFile");
 
         QTest::newRow("x-terminal-emulator leading to a terminal with an entry")
             << "zandrit-term"
             << "x-terminal-emulator"
             << "zandrit-term --login %U"
-            << "own";
+            << "own"
+            << "term.desktop";
         QTest::newRow("x-terminal-emulator leading to a terminal's wrapper")
             << "zandrit-term.wrapper"
             << "x-terminal-emulator"
             << "zandrit-term"
-            << "own";
+            << "own"
+            << "term.desktop";
         QTest::newRow("x-terminal-emulator leading to a terminal without an entry")
             << "zandrit-term"
-            << "x-terminal-emulator" << QString() << "utilities-terminal";
+            << "x-terminal-emulator" << QString() << "utilities-terminal"
+            << "term.desktop";
         QTest::newRow("a known terminal with an entry naming it by path")
             << "foot" << QString() << "@BIN@/foot"
-            << "own";
+            << "own"
+            << "term.desktop";
         QTest::newRow("a known terminal without an entry")
-            << "st" << QString() << QString() << "utilities-terminal";
+            << "st" << QString() << QString() << "utilities-terminal"
+            << "term.desktop";
         QTest::newRow("a link named like a terminal")
             << "zandrit-term"
-            << "kitty" << QString() << "utilities-terminal";
+            << "kitty" << QString() << "utilities-terminal"
+            << "term.desktop";
+        // Entries are found by the name's ending, in either case, also in subfolders; a file
+        // whose name only holds the ending is none.
+        QTest::newRow("an entry's name in capitals") << "foot" << QString() << "@BIN@/foot"
+                                                     << "own"
+                                                     << "Term.DESKTOP";
+        QTest::newRow("an entry in a subfolder") << "foot" << QString() << "@BIN@/foot"
+                                                 << "own"
+                                                 << "vendor/term.desktop";
+        QTest::newRow("a copy of an entry that is none") << "foot" << QString() << "@BIN@/foot"
+                                                         << "utilities-terminal"
+                                                         << "term.desktop.bak";
     }
 
     void terminalProgram()
@@ -72,6 +91,7 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(QString, entry);
         QFETCH(QString, shows);
+        QFETCH(QString, entryFile);
         TestHome home;
         const QString bin = home.home() + QStringLiteral("/bin/");
         TestHome::writeFile(bin + program, "#!/bin/sh\n");
@@ -88,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(red.save(picture));
         if (!entry.isEmpty()) {
             entry.replace(QStringLiteral("@BIN@"), bin.chopped(1));
-            TestHome::writeFile(home.dataHome() + QStringLiteral("/applications/term.desktop"),
+            TestHome::writeFile(home.dataHome() + QStringLiteral("/applications/") + entryFile,
                                 "[Desktop Entry]\nType=Application\nName=Term\nExec="
                                     + entry.toUtf8() + "\nIcon=" + picture.toUtf8() + "\n");
         }

@@ -59,10 +59,15 @@ QString applicationIconKey(const QString &program)
     const QStringList dirs =
         QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
     for (const QString &dir : dirs) {
-        QDirIterator entries(dir, {QStringLiteral("*.desktop")}, QDir::Files,
-                             QDirIterator::Subdirectories);
+        // The names are compared here rather than by a name filter, which (case-blind, as
+        // here) Qt matches with a regular expression: the first match would load the
+        // expression compiler into the process for good.
+        QDirIterator entries(dir, QDir::Files, QDirIterator::Subdirectories);
         while (entries.hasNext()) {
-            const DesktopEntryFile entry(entries.next());
+            const QString path = entries.next();
+            if (!entries.fileName().endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
+                continue;
+            const DesktopEntryFile entry(path);
             if (entry.isApplication()
                 && execProgramName(entry.string(G_KEY_FILE_DESKTOP_KEY_EXEC)) == program)
                 return entry.string(G_KEY_FILE_DESKTOP_KEY_ICON).trimmed();
