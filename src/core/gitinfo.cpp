@@ -72,12 +72,6 @@ QString standardised(const QString &path)
     return clean;
 }
 
-bool isDirectory(const QByteArray &path)
-{
-    struct stat info;
-    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // At most the first `count` characters (user-perceived ones) of `text`.
 QString firstCharacters(const QString &text, int count)
 {
