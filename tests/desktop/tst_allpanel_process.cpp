@@ -9,6 +9,7 @@
 #include "support/testhome.h"
 #include "support/traysession.h"
 #include "support/widgetfixtures.h"
+#include "support/zandritprogram.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -28,18 +29,9 @@ namespace {
 const QString tools = QStringLiteral("7E57E57E-0000-4000-8000-0000000000A1");
 const QSize cardSize(340, 460);
 
-QString program()
-{
-    return qEnvironmentVariable("ZANDRIT_BINARY_DIR") + QStringLiteral("/src/app/zandrit");
-}
+using ZandritProgram::program;
 
-bool instanceRuns()
-{
-    return QDBusConnection::sessionBus()
-        .interface()
-        ->isServiceRegistered(QString::fromLatin1(BuildSettings::appId))
-        .value();
-}
+using ZandritProgram::instanceRuns;
 
 // Runs a program to its end and gives its standard output; a failure fails the caller's check.
 QString run(const QString &command, const QStringList &arguments, int *exitCode = nullptr)

@@ -11,6 +11,7 @@
 #include "support/loggedprocess.h"
 #include "support/testhome.h"
 #include "support/traysession.h"
+#include "support/zandritprogram.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -28,18 +29,9 @@ using namespace TraySession;
 const QString optionId = QStringLiteral("7E57E57E-0000-4000-8000-0000000000F1");
 const QString folderId = QStringLiteral("7E57E57E-0000-4000-8000-0000000000F2");
 
-QString program()
-{
-    return qEnvironmentVariable("ZANDRIT_BINARY_DIR") + QStringLiteral("/src/app/zandrit");
-}
+using ZandritProgram::program;
 
-bool instanceRuns()
-{
-    return QDBusConnection::sessionBus()
-        .interface()
-        ->isServiceRegistered(QString::fromLatin1(BuildSettings::appId))
-        .value();
-}
+using ZandritProgram::instanceRuns;
 
 QJsonObject fileEntry(const QString &id, const QString &name, const QString &path)
 {

@@ -10,6 +10,7 @@
 #include "support/finishedrun.h"
 #include "support/loggedprocess.h"
 #include "support/testhome.h"
+#include "support/zandritprogram.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -25,10 +26,7 @@ namespace {
 const QString mark(QChar(0xFEFF));
 const QString firstId = QStringLiteral("7E57E57E-0000-4000-8000-000000000001");
 
-QString program()
-{
-    return qEnvironmentVariable("ZANDRIT_BINARY_DIR") + QStringLiteral("/src/app/zandrit");
-}
+using ZandritProgram::program;
 
 QString storePath()
 {
@@ -44,13 +42,7 @@ QStringList storeFolder()
     return files;
 }
 
-bool instanceRuns()
-{
-    return QDBusConnection::sessionBus()
-        .interface()
-        ->isServiceRegistered(QString::fromLatin1(BuildSettings::appId))
-        .value();
-}
+using ZandritProgram::instanceRuns;
 
 // The names of the entries in the store file, in order, read strictly (QJsonDocument would drop
 // a U+FEFF at the start of a name).

@@ -7,6 +7,7 @@
 #include "support/gitrepos.h"
 #include "support/testhome.h"
 #include "support/traymenubus.h"
+#include "support/zandritprogram.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -25,10 +26,7 @@ namespace {
 
 constexpr int patience = 20000;
 
-QString program()
-{
-    return qEnvironmentVariable("ZANDRIT_BINARY_DIR") + QStringLiteral("/src/app/zandrit");
-}
+using ZandritProgram::program;
 
 // A field of /proc/PID/stat after the command's closing parenthesis (0: the state).
 QByteArray statField(qint64 pid, int field)

@@ -9,6 +9,7 @@
 #include "support/loggedprocess.h"
 #include "support/standinterminal.h"
 #include "support/testhome.h"
+#include "support/zandritprogram.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -26,20 +27,14 @@ namespace {
 const QString entryId = QStringLiteral("7E57E57E-0000-4000-8000-00000000000A");
 const QString noFiles = QStringLiteral("Keine Dateien oder Ordner übergeben.");
 
-QString program()
-{
-    return qEnvironmentVariable("ZANDRIT_BINARY_DIR") + QStringLiteral("/src/app/zandrit");
-}
+using ZandritProgram::program;
 
 QString appId()
 {
     return QString::fromLatin1(BuildSettings::appId);
 }
 
-bool instanceRuns()
-{
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(appId()).value();
-}
+using ZandritProgram::instanceRuns;
 
 QJsonArray itemsOf(const QByteArray &storeFile)
 {

@@ -12,6 +12,7 @@
 #include "support/socketconnect.h"
 #include "support/standinterminal.h"
 #include "support/testhome.h"
+#include "support/zandritprogram.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -44,10 +45,7 @@ const QString entryId = QStringLiteral("7E57E57E-0000-4000-8000-00000000000B");
 const QString lingeringId = QStringLiteral("7E57E57E-0000-4000-8000-00000000000C");
 const QByteArray handOverLine = "erreichen Zandrit über ";
 
-QString program()
-{
-    return qEnvironmentVariable("ZANDRIT_BINARY_DIR") + QStringLiteral("/src/app/zandrit");
-}
+using ZandritProgram::program;
 
 QString storePath()
 {
