@@ -6,9 +6,9 @@
 
 #include "buildsettings.h"
 #include "support/testhome.h"
+#include "support/zandritprogram.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -113,8 +113,7 @@ class TestFileManagerActions : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        QVERIFY2(bus.isConnected(), "needs the desktop lane's bus");
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the desktop lane's bus");
         const QString source = QStringLiteral(ZANDRIT_TEST_TOOLS) + QStringLiteral("/../..");
         const Finished install =
             run({QStringLiteral("/bin/sh"), source + QStringLiteral("/scripts/install-user"),
@@ -122,10 +121,9 @@ private Q_SLOTS:
         QVERIFY2(install.exitCode == 0, qPrintable(install.err));
 
         m_zandrit.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_zandrit.start(qEnvironmentVariable("ZANDRIT_BINARY_DIR")
-                        + QStringLiteral("/src/app/zandrit"));
+        m_zandrit.start(ZandritProgram::program());
         QVERIFY(m_zandrit.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(bus.interface()->isServiceRegistered(appId()).value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(ZandritProgram::instanceRuns(), 20000);
     }
 
     void cleanupTestCase()

@@ -10,6 +10,7 @@
 #include "support/sampleentries.h"
 #include "support/testhome.h"
 #include "support/traymenubus.h"
+#include "support/zandritprogram.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -78,8 +79,7 @@ private Q_SLOTS:
                            QStringLiteral("3600000,100,300"));
         m_zandrit.setProcessEnvironment(environment);
         m_zandrit.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_zandrit.start(qEnvironmentVariable("ZANDRIT_BINARY_DIR")
-                        + QStringLiteral("/src/app/zandrit"));
+        m_zandrit.start(ZandritProgram::program());
         QVERIFY(m_zandrit.waitForStarted());
         TrayMenuBus tray;
         QVERIFY(tray.attach(m_watcher));

@@ -9,6 +9,7 @@
 #include "core/storefile.h"
 #include "support/testhome.h"
 #include "support/traymenubus.h"
+#include "support/zandritprogram.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -112,9 +113,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(entry));
         QVERIFY(m_tray.click(TrayMenuBus::idOf(menu, QStringLiteral("Beim Anmelden starten"))));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(entry), 10000);
-        const QString program = QFileInfo(qEnvironmentVariable("ZANDRIT_BINARY_DIR")
-                                          + QStringLiteral("/src/app/zandrit"))
-                                    .canonicalFilePath();
+        const QString program = QFileInfo(ZandritProgram::program()).canonicalFilePath();
         QVERIFY2(
             TestHome::readFile(entry).contains("\nExec=\"" + QFile::encodeName(program) + "\"\n"),
             TestHome::readFile(entry).constData());
@@ -138,8 +137,7 @@ private Q_SLOTS:
         const QString added = QDir::homePath() + QStringLiteral("/Neu hinzu.txt");
         TestHome::writeFile(added, "x");
         QProcess second;
-        second.start(qEnvironmentVariable("ZANDRIT_BINARY_DIR") + QStringLiteral("/src/app/zandrit"),
-                     {added});
+        second.start(ZandritProgram::program(), {added});
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitCode(), 0);
         // Saved and fed: the change has run its course.
@@ -194,8 +192,7 @@ private:
     {
         m_watcher.items.clear();
         m_zandrit.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_zandrit.start(qEnvironmentVariable("ZANDRIT_BINARY_DIR")
-                        + QStringLiteral("/src/app/zandrit"));
+        m_zandrit.start(ZandritProgram::program());
         if (!m_zandrit.waitForStarted() || !m_tray.attach(m_watcher))
             return {};
         return m_tray.read();

@@ -1,6 +1,7 @@
 #include "support/traysession.h"
 
 #include "core/storefile.h"
+#include "support/zandritprogram.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -123,8 +124,7 @@ void TrayZandrit::start(const QStringList &arguments)
     environment.insert(QStringLiteral("ZANDRIT_TERMINAL_RECORD"), m_record);
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process.start(qEnvironmentVariable("ZANDRIT_BINARY_DIR") + QStringLiteral("/src/app/zandrit"),
-                    arguments);
+    m_process.start(ZandritProgram::program(), arguments);
     QVERIFY2(m_process.waitForStarted(), "zandrit does not start");
 }
 
