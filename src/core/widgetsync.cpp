@@ -24,8 +24,10 @@
 #include <QSet>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,11 +44,12 @@ void fail(const QString &error)
     SystemLog::shared().write(QStringLiteral("Zandrit: Widget-Sync fehlgeschlagen: ") + error);
 }
 
-WidgetItem feedItem(const LaunchItem &item, const LaunchItem::GitState &git,
+// The feed's record of `item`, whose id is `id` (36 characters).
+WidgetItem feedItem(const LaunchItem &item, const char *id, const LaunchItem::GitState &git,
                     std::optional<bool> isDirectory)
 {
     WidgetItem feed;
-    feed.id = UuidText::format(item.id);
+    feed.id = QString::fromLatin1(id, 36);
     feed.name = item.name;
     feed.isApp = item.kind == LaunchKind::Application;
     feed.subtitle = detail::subtitle(item, isDirectory);
@@ -126,14 +129,19 @@ struct FileStamp
     }
 };
 
+FileStamp stampFrom(const struct stat &info)
+{
+    return {true,         S_ISREG(info.st_mode), S_ISLNK(info.st_mode), S_ISDIR(info.st_mode),
+            info.st_nlink, info.st_dev,          info.st_ino,           info.st_size,
+            info.st_mtim, info.st_ctim};
+}
+
 FileStamp stampOf(const QByteArray &path)
 {
     struct stat info;
     if (::lstat(path.constData(), &info) != 0)
         return {};
-    return {true,         S_ISREG(info.st_mode), S_ISLNK(info.st_mode), S_ISDIR(info.st_mode),
-            info.st_nlink, info.st_dev,          info.st_ino,           info.st_size,
-            info.st_mtim, info.st_ctim};
+    return stampFrom(info);
 }
 
 FileStamp stampOf(const QString &path)
@@ -188,11 +196,18 @@ struct SeenIcon
 
 // What this process did in the icons folder during one call, so that the watch's events of it
 // are told apart from everybody else's: the temporary files (each with the name it was renamed
-// to) and the names removed (how often).
+// to), the names that a file made without a name was linked to, and the names removed (how
+// often). A file without a name is reported under a name of the form "#<inode>" that no icon
+// has: its writes need no telling apart.
 struct OwnChanges
 {
     QHash<QString, QString> temporaries;
+    QHash<QString, int> creations;
     QHash<QString, int> removals;
+
+    // How many files were written: the system keeps a bounded number of events, those of many
+    // writes are taken on the way.
+    qsizetype writes() const { return temporaries.size() + creations.size(); }
 };
 
 struct SeenIcons
@@ -212,6 +227,8 @@ struct SeenIcons
     dev_t watchedDevice = 0;
     ino_t watchedInode = 0;
     OwnChanges own;
+    // Whether icon files may be made without a name during this call (see makeIcon()).
+    bool namelessFiles = true;
     // While the watch holds: whether the last call left exactly `names` in the folder, and
     // whether a name of somebody else may have come into it since.
     bool leftExactly = false;
@@ -268,6 +285,7 @@ void takeChanges(SeenIcons &seen, const OwnChanges &own)
         return;
     }
     QHash<quint32, QString> renamedTo;
+    QHash<QString, int> creations = own.creations;
     QHash<QString, int> removals = own.removals;
     for (const FolderChanges::Event &event : events) {
         if (const auto temporary = own.temporaries.constFind(event.name);
@@ -279,6 +297,10 @@ void takeChanges(SeenIcons &seen, const OwnChanges &own)
         if (event.kind == Kind::MovedIn && event.cookie != 0
             && renamedTo.value(event.cookie) == event.name) {
             renamedTo.remove(event.cookie);
+            continue;
+        }
+        if (event.kind == Kind::Created && creations.value(event.name) > 0) {
+            --creations[event.name];
             continue;
         }
         if (event.kind == Kind::Removed && removals.value(event.name) > 0) {
@@ -315,70 +337,197 @@ void watchFolder(SeenIcons &seen, const QString &folder)
 }
 
 // Whether the regular file at `path` holds exactly `data`, read once.
-bool fileHolds(const QString &path, const QByteArray &data)
+bool fileHolds(const QByteArray &path, const QByteArray &data)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
     QByteArray bytes(data.size(), Qt::Uninitialized);
-    return file.read(bytes.data(), bytes.size()) == data.size() && bytes == data;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t read = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        done += read;
+    }
+    ::close(fd);
+    return done == data.size() && bytes == data;
 }
 
-// Replaces the file at `path` with `data` in one step, as AtomicFile::write() does (a temporary
-// file beside it, renamed over it; readers see the old or the new bytes), but without waiting for
-// the disk: an icon is made again from the entries at every call and compared with what is on
-// disk, so one lost in a crash is put back by the next call. A sync per icon would cost a store
-// of many entries minutes. On failure the old file stays and no temporary file is left.
-bool replaceIcon(const QString &path, const QByteArray &data, QString *error)
+bool failed(QString *error, int code)
 {
-    const auto failed = [error](int code) {
-        *error = QString::fromLocal8Bit(std::strerror(code));
-        return false;
-    };
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary;
-    int fd = -1;
-    // A stranger in the folder may hold a name; one of ours left by a kill is pruned later.
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return failed(errno);
-    }
-    if (fd >= 0) {
-        seenIcons().own.temporaries.insert(QFile::decodeName(temporary).section(u'/', -1),
-                                           QFile::decodeName(target).section(u'/', -1));
-    }
-    if (fd < 0)
-        return failed(EEXIST);
+    *error = QString::fromLocal8Bit(std::strerror(code));
+    return false;
+}
+
+// Writes all of `data` to `fd`: 0, or the error.
+int writeAll(int fd, const QByteArray &data)
+{
     for (qsizetype done = 0; done < data.size();) {
         const ssize_t written = ::write(fd, data.constData() + done, size_t(data.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0) {
-            const int code = written < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temporary.constData());
-            return failed(code);
-        }
+        if (written <= 0)
+            return written < 0 ? errno : ENOSPC;
         done += written;
     }
-    if (::close(fd) != 0 || ::rename(temporary.constData(), target.constData()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.constData());
-        return failed(code);
+    return 0;
+}
+
+// Whether `stamp` is that of the file `info` describes.
+bool sameFile(const FileStamp &stamp, const struct stat &info)
+{
+    return stamp.exists && stamp.device == info.st_dev && stamp.inode == info.st_ino;
+}
+
+// A name beside `target` for a temporary file: the target's name with a suffix this process
+// has not used before. The first suffix is random, so that the names of two processes seldom
+// meet; the file is made exclusively all the same.
+QByteArray temporaryName(const QByteArray &target)
+{
+    static quint32 next = QRandomGenerator::global()->generate();
+    return target + '.' + QByteArray::number(next++, 36);
+}
+
+// Replaces the file at `target`, the file `name` of the icons folder, with `data` in one step,
+// as AtomicFile::write() does (a temporary file beside it, renamed over it; readers see the old
+// or the new bytes), but without waiting for the disk: an icon is made again from the entries at
+// every call and compared with what is on disk, so one lost in a crash is put back by the next
+// call. A sync per icon would cost a store of many entries minutes. On failure the old file
+// stays and no temporary file is left. `written` becomes the stamp of the file written, or
+// nothing when another one stands at the name by the time it is looked at.
+bool replaceIcon(const QByteArray &target, const QString &name, const QByteArray &data,
+                 FileStamp *written, QString *error)
+{
+    QByteArray temporary;
+    int fd = -1;
+    // A stranger in the folder may hold a name; one of ours left by a kill is pruned later.
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryName(target);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return failed(error, errno);
     }
+    if (fd < 0)
+        return failed(error, EEXIST);
+    seenIcons().own.temporaries.insert(
+        name + QLatin1StringView(temporary.sliced(target.size())), name);
+    struct stat info;
+    int code = writeAll(fd, data);
+    if (code == 0 && ::fstat(fd, &info) != 0)
+        code = errno;
+    if (code != 0) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return failed(error, code);
+    }
+    if (::close(fd) != 0 || ::rename(temporary.constData(), target.constData()) != 0) {
+        code = errno;
+        ::unlink(temporary.constData());
+        return failed(error, code);
+    }
+    // The rename changed the file's change time: looked at by its name, as long as it is ours.
+    *written = stampOf(target);
+    if (!sameFile(*written, info))
+        *written = {};
     return true;
 }
 
-// Puts `data`, the PNG of the icon `icon`, at `path`, the file `name` of the icons folder,
-// unless it is there already. Whatever stands at the name is replaced atomically; a link is
-// removed first, so that its target is never written.
-bool writeIcon(const QString &path, const QString &name, const QByteArray &data, qint64 icon,
-               QString *error)
+// How icon files that have no name yet are made (see detail::setNamelessFiles()).
+detail::NamelessFiles &namelessFiles()
 {
-    const QByteArray encodedPath = QFile::encodeName(path);
-    const FileStamp stamp = stampOf(encodedPath);
+    static detail::NamelessFiles how = detail::NamelessFiles::Automatic;
+    return how;
+}
+
+std::function<void(const QString &)> &beforeLinking()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+// Gives `fd`, an open file without a name, the name `target`: through the descriptor itself
+// where the system lets this process (a kernel of 6.10 or later, or the privilege to read any
+// folder), else through its entry in /proc, which needs no privilege. The system's error in
+// errno when it cannot.
+bool linkNameless(int fd, const QByteArray &target)
+{
+    // Whether the descriptor itself served, or has not been tried yet.
+    static bool byDescriptor = true;
+    if (byDescriptor && namelessFiles() == detail::NamelessFiles::Automatic) {
+        if (::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0)
+            return true;
+        // What the system says when the process may not do so; also when the folder is gone.
+        if (errno != ENOENT)
+            return false;
+    }
+    char proc[32];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, proc, AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    if (namelessFiles() == detail::NamelessFiles::Automatic)
+        byDescriptor = false;
+    return true;
+}
+
+enum class Made { Done, NotDone, Failed };
+
+// Makes the file `target`, the file `name` in the icons folder `folder`, with `data` where
+// nothing stood at the name: written without a name first, then linked to it, so that the name
+// appears with all the bytes at once and no other name is needed. NotDone, with nothing left,
+// where the file system makes no files without a name, or where something stands at the name
+// by the time it is given (the caller replaces it then) or it cannot be given. On failure
+// nothing is left. `written` becomes the stamp of the file made.
+Made makeIcon(const QByteArray &folder, const QByteArray &target, const QString &name,
+              const QByteArray &data, FileStamp *written, QString *error)
+{
+    SeenIcons &icons = seenIcons();
+    if (!icons.namelessFiles)
+        return Made::NotDone;
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // What an older kernel or a file system without such files says: not tried again
+        // during this call. Whatever else went wrong, the other way meets it and tells.
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            icons.namelessFiles = false;
+        return Made::NotDone;
+    }
+    if (const int code = writeAll(fd, data); code != 0) {
+        ::close(fd);
+        failed(error, code);
+        return Made::Failed;
+    }
+    if (const auto &hook = beforeLinking())
+        hook(QFile::decodeName(target));
+    if (!linkNameless(fd, target)) {
+        ::close(fd);
+        return Made::NotDone;
+    }
+    ++icons.own.creations[name];
+    // The stamp that lstat() gives the name from now on: closing changes none of it.
+    struct stat info;
+    const bool stamped = ::fstat(fd, &info) == 0;
+    if (::close(fd) != 0) {
+        const int code = errno;
+        // The name is taken back, unless somebody else's file stands there by now.
+        if (stamped && sameFile(stampOf(target), info) && ::unlink(target.constData()) == 0)
+            ++icons.own.removals[name];
+        failed(error, code);
+        return Made::Failed;
+    }
+    *written = stamped ? stampFrom(info) : FileStamp{};
+    return Made::Done;
+}
+
+// Puts `data`, the PNG of the icon `icon`, at `path`, the file `name` of the icons folder
+// `folder` (both encoded), unless it is there already. Whatever stands at the name is replaced
+// atomically; a link is removed first, so that its target is never written.
+bool writeIcon(const QByteArray &folder, const QByteArray &path, const QString &name,
+               const QByteArray &data, qint64 icon, QString *error)
+{
+    const FileStamp stamp = stampOf(path);
     SeenIcons &icons = seenIcons();
     QHash<QString, SeenIcon> &seen = icons.byName;
     // With the watch, a file is known from the moment its bytes are compared or written: what
@@ -387,7 +536,7 @@ bool writeIcon(const QString &path, const QString &name, const QByteArray &data,
     const auto keep = [&](const FileStamp &now) {
         const bool untouched = icons.watch && now.regular && now.links == 1;
         if (untouched || settled(now))
-            seen.insert(name, {data, now, icon, encodedPath, untouched});
+            seen.insert(name, {data, now, icon, path, untouched});
     };
     if (stamp.regular) {
         const auto known = seen.find(name);
@@ -401,17 +550,22 @@ bool writeIcon(const QString &path, const QString &name, const QByteArray &data,
         }
     }
     seen.remove(name);
-    QFile link(path);
     if (stamp.link) {
+        QFile link(QFile::decodeName(path));
         if (!link.remove()) {
             *error = link.errorString();
             return false;
         }
         ++icons.own.removals[name];
     }
-    if (!replaceIcon(path, data, error))
+    FileStamp written;
+    const Made made = !stamp.exists || stamp.link
+                          ? makeIcon(folder, path, name, data, &written, error)
+                          : Made::NotDone;
+    if (made == Made::Failed
+        || (made == Made::NotDone && !replaceIcon(path, name, data, &written, error)))
         return false;
-    if (const FileStamp written = stampOf(encodedPath); written.regular)
+    if (written.regular)
         keep(written);
     return true;
 }
@@ -608,18 +762,25 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
     seen.leftExactly = false;
     seen.own = {};
 
+    seen.namelessFiles = namelessFiles() != detail::NamelessFiles::Off;
+
     WidgetData data;
     data.items.reserve(items.size());
     QSet<QString> iconNames;
     iconNames.reserve(items.size());
     QSet<qint64> usedIcons;
     iconsExamined() = 0;
+    const QByteArray encodedFolder = QFile::encodeName(iconsFolder);
+    static constexpr char suffix[] = ".png";
+    // An icon's name is its entry's id with the suffix: always a plain name in the folder.
+    char name8[36 + sizeof suffix - 1];
+    std::memcpy(name8 + 36, suffix, sizeof suffix - 1);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const LaunchItem &item = items.at(i);
+        UuidText::write(item.id, name8);
         // The scan has just looked at the entry's path.
-        const WidgetItem feed = feedItem(item, git.state(i), git.entryIsDirectory.value(i));
-        data.items.append(feed);
-        const QString name = feed.id + QLatin1String(".png");
+        data.items.append(feedItem(item, name8, git.state(i), git.entryIsDirectory.value(i)));
+        const QString name = QString::fromLatin1(name8, sizeof name8);
         iconNames.insert(name);
 
         const QIcon &icon = IconCache::icon(item.iconSourcePath(), iconSide);
@@ -637,17 +798,17 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
         const auto png = iconPng(icon, usedIcons);
         if (!png)
             continue;
-        const auto path = WidgetShared::iconPath(*container, feed.id);
-        if (!path)
-            continue;
-        if (!writeIcon(*path, name, *png, icon.cacheKey(), &error)) {
+        QByteArray path;
+        path.reserve(encodedFolder.size() + 1 + qsizetype(sizeof name8));
+        path.append(encodedFolder).append('/').append(name8, sizeof name8);
+        if (!writeIcon(encodedFolder, path, name, *png, icon.cacheKey(), &error)) {
             takeChanges(seen, std::exchange(seen.own, {}));
-            fail(*path + QLatin1String(": ") + error);
+            fail(iconsFolder + QLatin1Char('/') + name + QLatin1String(": ") + error);
             return;
         }
         // The system keeps a bounded number of events: those of many writes are taken on the
         // way.
-        if (seen.own.temporaries.size() >= 256)
+        if (seen.own.writes() >= 256)
             takeChanges(seen, std::exchange(seen.own, {}));
     }
     pngCache().removeIf([&](const auto &entry) { return !usedIcons.contains(entry.key()); });
@@ -714,6 +875,16 @@ void setFolderWatch(bool watch)
 bool folderWatched()
 {
     return seenIcons().watch != nullptr;
+}
+
+void setNamelessFiles(NamelessFiles how)
+{
+    namelessFiles() = how;
+}
+
+void setBeforeLinking(std::function<void(const QString &path)> hook)
+{
+    beforeLinking() = std::move(hook);
 }
 
 qsizetype cachedPngCount()

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 // Writes the widget feed and the entry icons into the shared container. The only writer of the
 // feed. Between calls it keeps only the encoded PNG of each icon the last call's entries use, and
@@ -68,6 +69,18 @@ void setSettleTime(std::chrono::milliseconds time);
 void setFolderWatch(bool watch);
 // Whether the last call could watch the icons folder.
 bool folderWatched();
+
+// How an icon file is made where nothing stands at its name yet: written without a name and
+// then linked to the name, through the open file itself where the system allows it, else
+// through its entry in /proc (Automatic, unless set); always through /proc (ThroughProc); or
+// written under a temporary name and renamed, as where the file system makes no files without
+// a name (Off).
+enum class NamelessFiles { Automatic, ThroughProc, Off };
+void setNamelessFiles(NamelessFiles how);
+
+// Called with the icon file's path just before a file made without a name is linked to it
+// (nothing unless set).
+void setBeforeLinking(std::function<void(const QString &path)> hook);
 
 // How many encoded icons are kept between calls.
 qsizetype cachedPngCount();
