@@ -4,6 +4,7 @@
 #include "common/pathtext.h"
 #include "common/programrun.h"
 #include "common/utf8text.h"
+#include "platform/folderchanges.h"
 #include "platform/gitreader.h"
 #include "platform/userpaths.h"
 
@@ -11,11 +12,15 @@
 #include <QFile>
 #include <QHash>
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
 #include <atomic>
 
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
+#include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -29,13 +34,10 @@ namespace {
 // ".git" files and HEAD hold one line; anything this large is not one of them.
 constexpr qint64 smallFileLimit = 64 * 1024;
 
-// The whole regular file at `path` as UTF-8 text; nothing when it cannot be read, is no
-// regular file (a FIFO would block), is larger than smallFileLimit or is not UTF-8.
-std::optional<QString> readSmallText(const QByteArray &path)
+// The whole regular file open as `fd` (closed here) as UTF-8 text; nothing when it cannot be
+// read, is no regular file (a FIFO would block), is larger than smallFileLimit or is not UTF-8.
+std::optional<QString> readSmallText(int fd)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
     QByteArray bytes;
     struct stat info;
     bool complete = false;
@@ -57,6 +59,15 @@ std::optional<QString> readSmallText(const QByteArray &path)
     if (!complete)
         return std::nullopt;
     return Utf8Text::decode(bytes);
+}
+
+// The same for the file at `path`.
+std::optional<QString> readSmallText(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    return readSmallText(fd);
 }
 
 // `path` made absolute (against the current folder), with "." and ".." components and
@@ -176,6 +187,7 @@ QString folder(const LaunchItem &item)
 namespace {
 
 std::atomic<qint64> lookups{0};
+std::atomic<qint64> looks{0};
 
 } // namespace
 
@@ -184,21 +196,550 @@ qint64 folderLookups()
     return lookups.load();
 }
 
+qint64 fileSystemLooks()
+{
+    return looks.load();
+}
+
 std::optional<QString> gitDir(const QString &folder)
 {
     return GitDirFinder().find(folder).gitDir;
 }
 
+// What a kept finder keeps: a tree of the folders it looked in, by name below "/", where each
+// name holds what a look at it found (a folder, a link and the folder it leads to, something
+// else, nothing) and each folder what its ".git" is, each with the pass up to which it holds:
+// for ever (until a change in a watched folder drops it) when the folder it was looked up in is
+// watched, else this pass only. The tree holds real paths: a link's name leads to the node of
+// the folder the link resolves to, so the answer for a path is the walk from "/" down its names.
+struct GitDirFinder::Kept
+{
+    static constexpr quint32 untilChanged = std::numeric_limits<quint32>::max();
+    // As many links as the system follows in one path.
+    static constexpr int maxFollows = 40;
+
+    enum class Kind : quint8 { Missing, Other, Directory, Link };
+    enum class Git : quint8 { None, Directory, File, Unusable };
+
+    struct Node
+    {
+        Node *parent = nullptr;
+        Node *firstChild = nullptr;
+        Node *nextSibling = nullptr;
+        QByteArray name;
+        // Link: the folder it leads to (nothing: it leads to no folder).
+        Node *target = nullptr;
+        int watch = -1;
+        // The pass up to which `kind` (and `target`), and `git`, hold; 0: unknown.
+        quint32 kindUntil = 0;
+        quint32 gitUntil = 0;
+        // The pass in which watching the folder failed.
+        quint32 watchFailed = 0;
+        // Link: the links followed to reach `target`, itself included.
+        quint8 follows = 0;
+        Kind kind = Kind::Missing;
+        Git git = Git::None;
+        // A link's resolution looked this name up (or went up from this folder).
+        bool onLinkPath = false;
+        // Link: it is in the list of links.
+        bool listed = false;
+    };
+
+    struct ChildKey
+    {
+        const Node *parent;
+        QByteArray name;
+        bool operator==(const ChildKey &other) const
+        {
+            return parent == other.parent && name == other.name;
+        }
+    };
+    friend size_t qHash(const ChildKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.parent, key.name);
+    }
+
+    // One look: the pass up to which what it used holds, the links it followed, and whether it
+    // met something this tree does not model (then the folder is looked at the plain way).
+    struct Walk
+    {
+        quint32 until = untilChanged;
+        int follows = 0;
+        bool unsure = false;
+    };
+
+    struct Answer
+    {
+        Found found;
+        quint64 epoch = 0;
+        quint32 until = 0;
+        quint32 used = 0;
+    };
+
+    explicit Kept(int limit)
+        : watchLimit(limit)
+        , mounts(MountTableChanges::create())
+    {
+        dropAll();
+    }
+
+    ~Kept() { closeFolders(); }
+
+    void closeFolders()
+    {
+        for (const int fd : std::as_const(open)) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        open.clear();
+    }
+
+    // Forgets everything, the watches included.
+    void dropAll()
+    {
+        watchers.clear();
+        watches.reset();
+        watches = FolderChangeSet::create(watchLimit);
+        children.clear();
+        links.clear();
+        closeFolders();
+        nodes.clear();
+        nodes.emplace_back();
+        root = &nodes.back();
+        root->kind = Kind::Directory;
+        root->kindUntil = untilChanged;
+        answers.clear();
+        ++epoch;
+    }
+
+    Node *childOf(Node *dir, QByteArrayView name, bool make)
+    {
+        const QByteArray key = QByteArray::fromRawData(name.data(), name.size());
+        if (const auto known = children.constFind({dir, key}); known != children.cend())
+            return *known;
+        if (!make)
+            return nullptr;
+        Node &child = nodes.emplace_back();
+        child.parent = dir;
+        child.name = name.toByteArray();
+        child.nextSibling = dir->firstChild;
+        dir->firstChild = &child;
+        children.insert({dir, child.name}, &child);
+        return &child;
+    }
+
+    static QByteArray pathOf(const Node *node)
+    {
+        if (!node->parent)
+            return QByteArrayLiteral("/");
+        QVarLengthArray<const Node *, 32> chain;
+        qsizetype size = 0;
+        for (; node->parent; node = node->parent) {
+            chain.append(node);
+            size += node->name.size() + 1;
+        }
+        QByteArray path;
+        path.reserve(size);
+        for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
+            path += '/';
+            path += (*it)->name;
+        }
+        return path;
+    }
+
+    // The pass up to which looks in `dir` hold as far as its watch goes: for ever once it is
+    // watched. The watch comes before the look, so that a change after the look is reported.
+    quint32 watched(Node *dir)
+    {
+        if (dir->watch >= 0)
+            return untilChanged;
+        if (!watches || watchesExhausted || dir->watchFailed == pass)
+            return pass;
+        bool limitReached = false;
+        const int handle = watches->add(pathOf(dir), &limitReached);
+        if (handle < 0) {
+            dir->watchFailed = pass;
+            watchesExhausted = limitReached;
+            return pass;
+        }
+        dir->watch = handle;
+        watchers.insert(handle, dir);
+        return untilChanged;
+    }
+
+    // The folder `dir` open for looks in it during this pass; -1 when it cannot be opened.
+    int folder(const Node *dir)
+    {
+        if (const auto known = open.constFind(dir); known != open.cend())
+            return *known;
+        // Only a few are kept open at a time.
+        if (open.size() >= 64)
+            closeFolders();
+        const int fd = ::open(pathOf(dir).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        open.insert(dir, fd);
+        return fd;
+    }
+
+    void set(Node *node, Kind kind, quint32 until)
+    {
+        node->kind = kind;
+        node->kindUntil = until;
+    }
+
+    // Looks at the name of `child` in `dir`: what it is, and for a link where it leads.
+    void examine(Node *dir, Node *child, Walk &walk, int depth)
+    {
+        child->kindUntil = 0;
+        child->target = nullptr;
+        quint32 until = std::min(dir->kindUntil, watched(dir));
+        const int fd = folder(dir);
+        if (fd < 0 || depth > maxFollows) {
+            walk.unsure = true;
+            return;
+        }
+        ++looks;
+        struct stat info;
+        if (::fstatat(fd, child->name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            // What else can fail may not fail at the next look.
+            if (errno != ENOENT && errno != ENOTDIR && errno != EACCES)
+                until = pass;
+            return set(child, Kind::Missing, until);
+        }
+        if (S_ISDIR(info.st_mode))
+            return set(child, Kind::Directory, until);
+        if (!S_ISLNK(info.st_mode))
+            return set(child, Kind::Other, until);
+        char text[PATH_MAX];
+        const ssize_t length = ::readlinkat(fd, child->name.constData(), text, sizeof text);
+        if (length <= 0 || length >= qsizetype(sizeof text)) {
+            walk.unsure = true;
+            return;
+        }
+        // The link is followed as the system follows it: from the folder it lies in, ".." to
+        // the real parent.
+        Walk inner;
+        Node *at = text[0] == '/' ? root : dir;
+        const QByteArrayView path(text, length);
+        for (qsizetype start = 0; at && start < length;) {
+            qsizetype end = path.indexOf('/', start);
+            if (end < 0)
+                end = length;
+            const QByteArrayView name = path.sliced(start, end - start);
+            start = end + 1;
+            if (name.isEmpty() || name == ".")
+                continue;
+            if (name == "..") {
+                at->onLinkPath = true;
+                if (at->parent)
+                    at = at->parent;
+                continue;
+            }
+            at = lookup(at, name, inner, true, depth + 1);
+            if (inner.unsure) {
+                walk.unsure = true;
+                return;
+            }
+        }
+        if (inner.follows + 1 > maxFollows) {
+            walk.unsure = true;
+            return;
+        }
+        child->target = at;
+        child->follows = quint8(inner.follows + 1);
+        if (!std::exchange(child->listed, true))
+            links.push_back(child);
+        set(child, Kind::Link, std::min(until, inner.until));
+    }
+
+    // The folder that the name `name` in `dir` leads to (a link followed); nothing when it
+    // leads to no folder.
+    Node *lookup(Node *dir, QByteArrayView name, Walk &walk, bool forLink, int depth)
+    {
+        Node *child = childOf(dir, name, true);
+        if (forLink)
+            child->onLinkPath = true;
+        if (child->kindUntil < pass) {
+            examine(dir, child, walk, depth);
+            if (walk.unsure)
+                return nullptr;
+        }
+        walk.until = std::min(walk.until, child->kindUntil);
+        switch (child->kind) {
+        case Kind::Directory: return child;
+        case Kind::Link: walk.follows += child->follows; return child->target;
+        case Kind::Missing:
+        case Kind::Other: return nullptr;
+        }
+        return nullptr;
+    }
+
+    // Looks at the ".git" of the folder `dir`.
+    void examineGit(Node *dir, Walk &walk)
+    {
+        dir->gitUntil = 0;
+        gitTexts.remove(dir);
+        quint32 until = std::min(dir->kindUntil, watched(dir));
+        const int fd = folder(dir);
+        if (fd < 0) {
+            walk.unsure = true;
+            return;
+        }
+        ++looks;
+        struct stat info;
+        const auto set = [&](Git git) {
+            dir->git = git;
+            dir->gitUntil = until;
+        };
+        if (::fstatat(fd, ".git", &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR && errno != EACCES)
+                until = pass;
+            return set(Git::None);
+        }
+        if (S_ISLNK(info.st_mode)) {
+            // Where it leads is not watched.
+            until = pass;
+            if (::fstatat(fd, ".git", &info, 0) != 0)
+                return set(Git::None);
+        }
+        if (S_ISDIR(info.st_mode))
+            return set(Git::Directory);
+        // A file with other names may be written through one of them.
+        if (info.st_nlink > 1)
+            until = pass;
+        const int file = ::openat(fd, ".git", O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        const std::optional<QString> text = file < 0 ? std::nullopt : readSmallText(file);
+        if (!text || !text->startsWith(QLatin1String("gitdir:")))
+            return set(Git::Unusable);
+        gitTexts.insert(dir, text->sliced(7).trimmed());
+        set(Git::File);
+    }
+
+    // The answer for the folder `path` (absolute, "." and ".." removed), `encoded`.
+    Found answer(const QString &path, const QByteArray &encoded, Walk &walk)
+    {
+        Found found;
+        found.path = path;
+        // The folder each prefix of the path leads to, with the prefix's end.
+        QVarLengthArray<std::pair<Node *, qsizetype>, 32> prefixes;
+        Node *at = root;
+        prefixes.append({root, 1});
+        for (qsizetype start = 1; start < encoded.size();) {
+            qsizetype end = encoded.indexOf('/', start);
+            if (end < 0)
+                end = encoded.size();
+            at = lookup(at, QByteArrayView(encoded).sliced(start, end - start), walk, false, 0);
+            if (walk.unsure || !at)
+                return found;
+            prefixes.append({at, end});
+            start = end + 1;
+        }
+        if (walk.follows > maxFollows) {
+            walk.unsure = true;
+            return found;
+        }
+        found.isDirectory = true;
+        for (auto it = prefixes.crbegin(); it != prefixes.crend(); ++it) {
+            Node *dir = it->first;
+            if (dir->gitUntil < pass) {
+                examineGit(dir, walk);
+                if (walk.unsure)
+                    return found;
+            }
+            walk.until = std::min(walk.until, dir->gitUntil);
+            const QByteArray current = encoded.first(it->second);
+            switch (dir->git) {
+            case Git::None: continue;
+            case Git::Directory:
+                found.gitDir = QFile::decodeName(current == "/" ? QByteArray("/.git")
+                                                                : current + "/.git");
+                return found;
+            case Git::File: {
+                const QString target = gitTexts.value(dir);
+                if (PathText::isAbsolute(target))
+                    found.gitDir = standardised(target);
+                else
+                    found.gitDir = standardised(QFile::decodeName(current) + QLatin1Char('/')
+                                                + target);
+                return found;
+            }
+            case Git::Unusable: return found;
+            }
+        }
+        return found;
+    }
+
+    // Drops what `node` and everything below it hold, and what every link holds when one was
+    // resolved through it.
+    void reset(Node *node)
+    {
+        if (node == root) {
+            dropWanted = true;
+            return;
+        }
+        bool throughLink = false;
+        QVarLengthArray<Node *, 64> pending{node};
+        while (!pending.isEmpty()) {
+            Node *n = pending.back();
+            pending.pop_back();
+            if (n->kindUntil || n->gitUntil)
+                ++epoch;
+            n->kindUntil = 0;
+            n->gitUntil = 0;
+            n->target = nullptr;
+            throughLink = throughLink || n->onLinkPath;
+            n->onLinkPath = false;
+            unwatch(n);
+            for (Node *child = n->firstChild; child; child = child->nextSibling)
+                pending.append(child);
+        }
+        if (throughLink) {
+            for (Node *link : std::exchange(links, {})) {
+                link->listed = false;
+                reset(link);
+            }
+        }
+    }
+
+    void unwatch(Node *node)
+    {
+        if (node->watch < 0)
+            return;
+        watchers.remove(node->watch, node);
+        if (!watchers.contains(node->watch) && watches)
+            watches->remove(node->watch);
+        node->watch = -1;
+    }
+
+    void take(const FolderChangeSet::Event &event)
+    {
+        using EventKind = FolderChangeSet::Kind;
+        const QList<Node *> folders = watchers.values(event.folder);
+        for (Node *dir : folders) {
+            if (dropWanted)
+                return;
+            switch (event.kind) {
+            case EventKind::FolderGone:
+            case EventKind::FolderAttributes: reset(dir); continue;
+            case EventKind::Written:
+                // Only a ".git" file's contents are read.
+                if (event.name == ".git" && dir->gitUntil) {
+                    dir->gitUntil = 0;
+                    ++epoch;
+                }
+                continue;
+            case EventKind::Created:
+            case EventKind::Attributes:
+            case EventKind::Removed:
+            case EventKind::MovedOut:
+            case EventKind::MovedIn:
+                if (event.name == ".git" && dir->gitUntil) {
+                    dir->gitUntil = 0;
+                    ++epoch;
+                }
+                // Names nothing was looked up by do not matter.
+                if (Node *child = childOf(dir, QByteArrayView(event.name), false))
+                    reset(child);
+                continue;
+            }
+        }
+    }
+
+    void newPass()
+    {
+        ++pass;
+        closeFolders();
+        watchesExhausted = false;
+        // Nothing tells of mounts unless the table is watched.
+        if (!mounts || mounts->changed())
+            dropAll();
+        if (watches) {
+            bool complete = true;
+            const QList<FolderChangeSet::Event> events = watches->take(&complete);
+            for (const FolderChangeSet::Event &event : events) {
+                if (!complete || dropWanted)
+                    break;
+                take(event);
+            }
+            if (!complete || std::exchange(dropWanted, false))
+                dropAll();
+        }
+        // Paths given with "~" or relative to the working folder stand for others now.
+        const QString home = UserPaths::expandTilde(QStringLiteral("~"));
+        const QString working = QDir::currentPath();
+        if (home != lastHome || working != lastWorking) {
+            answers.clear();
+            lastHome = home;
+            lastWorking = working;
+        }
+        // Folders no longer asked about are forgotten after a while.
+        if (answers.size() > 2 * askedLastPass + 1024) {
+            answers.removeIf([this](const auto &answer) { return answer.value().used + 1 < pass; });
+            if (qsizetype(nodes.size()) > 16 * answers.size() + 4096)
+                dropAll();
+        }
+        askedLastPass = 0;
+    }
+
+    int watchLimit;
+    std::unique_ptr<MountTableChanges> mounts;
+    std::unique_ptr<FolderChangeSet> watches;
+    QMultiHash<int, Node *> watchers;
+    bool watchesExhausted = false;
+    // Something happened to "/" itself.
+    bool dropWanted = false;
+    std::deque<Node> nodes;
+    Node *root = nullptr;
+    QHash<ChildKey, Node *> children;
+    QHash<const Node *, QString> gitTexts;
+    // Every link resolved since the links were last dropped.
+    std::vector<Node *> links;
+    QHash<const Node *, int> open;
+    QHash<QString, Answer> answers;
+    qsizetype askedLastPass = 0;
+    QString lastHome;
+    QString lastWorking;
+    quint32 pass = 1;
+    // Grows whenever something kept is dropped: an answer made before holds no longer.
+    quint64 epoch = 0;
+};
+
+GitDirFinder::GitDirFinder(Keeping keeping, int watchLimit)
+{
+    if (keeping == Keeping::Watched)
+        m_kept = std::make_unique<Kept>(watchLimit);
+}
+
 GitDirFinder::~GitDirFinder()
+{
+    closeFolders();
+}
+
+void GitDirFinder::closeFolders()
 {
     for (const int fd : std::as_const(m_folders)) {
         if (fd >= 0)
             ::close(fd);
     }
+    m_folders.clear();
+}
+
+void GitDirFinder::newPass()
+{
+    if (!m_kept)
+        return;
+    m_found.clear();
+    closeFolders();
+    m_kept->newPass();
+}
+
+int GitDirFinder::watchCount() const
+{
+    return m_kept && m_kept->watches ? m_kept->watches->count() : 0;
 }
 
 int GitDirFinder::statBelow(const QByteArray &path, const QByteArray &rest, struct stat *info)
 {
+    ++looks;
     const qsizetype slash = path.lastIndexOf('/');
     if (slash <= 0 || slash == path.size() - 1)
         return ::stat((path == "/" && !rest.isEmpty() ? rest : path + rest).constData(), info);
@@ -208,13 +749,8 @@ int GitDirFinder::statBelow(const QByteArray &path, const QByteArray &rest, stru
     auto fd = m_folders.constFind(above);
     if (fd == m_folders.cend()) {
         // Only a few are kept open at a time.
-        if (m_folders.size() >= 64) {
-            for (const int open : std::as_const(m_folders)) {
-                if (open >= 0)
-                    ::close(open);
-            }
-            m_folders.clear();
-        }
+        if (m_folders.size() >= 64)
+            closeFolders();
         fd = m_folders.insert(above, ::open(above.constData(),
                                             O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
@@ -225,10 +761,54 @@ int GitDirFinder::statBelow(const QByteArray &path, const QByteArray &rest, stru
 
 GitDirFinder::Found GitDirFinder::find(const QString &folder)
 {
-    Found found;
     if (folder.isEmpty())
-        return found;
-    ++lookups;
+        return {};
+    if (!m_kept) {
+        ++lookups;
+        return findOnce(folder);
+    }
+    Kept &kept = *m_kept;
+    auto known = kept.answers.find(folder);
+    if (known != kept.answers.end()) {
+        if (known->used == kept.pass)
+            return known->found;
+        ++lookups;
+        ++kept.askedLastPass;
+        if (known->epoch == kept.epoch && known->until >= kept.pass) {
+            known->used = kept.pass;
+            return known->found;
+        }
+    } else {
+        ++lookups;
+        ++kept.askedLastPass;
+    }
+    Kept::Answer answer;
+    QString path = standardised(UserPaths::expandTilde(folder));
+    // The folder as given, when it was given so, shares its text.
+    if (path == folder)
+        path = folder;
+    const QByteArray encoded = QFile::encodeName(path);
+    Kept::Walk walk;
+    // Paths the system would refuse as too long are looked at the plain way.
+    if (encoded.size() + 5 < PATH_MAX)
+        answer.found = kept.answer(path, encoded, walk);
+    if (walk.unsure || encoded.size() + 5 >= PATH_MAX) {
+        answer.found = findOnce(folder);
+        walk.until = kept.pass;
+    }
+    // Another user's home folder is looked up in each pass.
+    if (folder.startsWith(QLatin1Char('~')) && folder.size() > 1 && folder.at(1) != u'/')
+        walk.until = kept.pass;
+    answer.epoch = kept.epoch;
+    answer.until = walk.until;
+    answer.used = kept.pass;
+    known = kept.answers.insert(folder, std::move(answer));
+    return known->found;
+}
+
+GitDirFinder::Found GitDirFinder::findOnce(const QString &folder)
+{
+    Found found;
     found.path = standardised(UserPaths::expandTilde(folder));
     QByteArray current = QFile::encodeName(found.path);
     // A folder seen in this pass (looked up itself, or above one that was) is a directory.

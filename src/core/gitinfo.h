@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 struct stat;
@@ -35,14 +36,21 @@ QString folder(const LaunchItem &item);
 // met first is unusable. Reads the file system only; any thread.
 std::optional<QString> gitDir(const QString &folder);
 
-// gitDir() for many folders in one pass over the file system: the answer found for a folder
-// serves every folder looked up later in the same pass that lies in it or below it, so folders
-// that share their parents cost one look at their own ".git" each. What a finder saw is trusted
-// for as long as it lives: make one per pass and drop it. One thread at a time.
+// gitDir() for many folders: the answer found for a folder serves every folder looked up later
+// that lies in it or below it, so folders that share their parents cost one look at their own
+// ".git" each. A finder made for one pass trusts what it saw for as long as it lives: make one
+// per pass and drop it. A kept finder keeps its answers from pass to pass and watches every
+// folder it looked in (the folders on each path, those that links on it lead through, and each
+// folder whose ".git" it looked at), so that a pass looks again only where something changed
+// since the last one: a name on a path made, removed, renamed, re-pointed or given other
+// permissions, a ".git" made, removed or written, the mount table changed, or changes lost by
+// the system. A folder it cannot watch (the system's limit reached, or its own share of it) is
+// looked at anew in each pass, as by a finder made for one pass. One thread at a time.
 class GitDirFinder
 {
 public:
-    GitDirFinder() = default;
+    enum class Keeping { OnePass, Watched };
+    explicit GitDirFinder(Keeping keeping = Keeping::OnePass, int watchLimit = -1);
     ~GitDirFinder();
     GitDirFinder(const GitDirFinder &) = delete;
     GitDirFinder &operator=(const GitDirFinder &) = delete;
@@ -56,21 +64,43 @@ public:
         // Whether `path` is an existing directory (a link to one counts).
         bool isDirectory = false;
     };
+    // The answer for `folder` as gitDir() and a look at its path would give it now (for a kept
+    // finder: as at the start of the pass).
     Found find(const QString &folder);
+
+    // Starts a pass: a kept finder takes in what changed since the last one and drops the
+    // answers it touches. Answers within one pass stay as they were first given.
+    void newPass();
+
+    // How many folders a kept finder watches now (for tests).
+    int watchCount() const;
+
+    struct Kept;
 
 private:
     // stat() of `path` followed by `rest` (empty, or "/" and more), looked up from the folder
     // above `path` (an absolute path without "." or ".." components) kept open.
     int statBelow(const QByteArray &path, const QByteArray &rest, struct stat *info);
+    // The look of a finder made for one pass.
+    Found findOnce(const QString &folder);
+    void closeFolders();
 
     // By encoded directory: the git directory its search gives.
     QHash<QByteArray, std::optional<QString>> m_found;
     // Folders kept open for statBelow(), by encoded path (-1: it could not be opened).
     QHash<QByteArray, int> m_folders;
+    // What a kept finder keeps; nothing for a finder made for one pass.
+    std::unique_ptr<Kept> m_kept;
 };
 
-// How many times gitDir() or a finder has looked at a folder in this process (for tests and benchmarks).
+// How many folders gitDir() and the finders were asked about in this process, each folder once
+// per pass however many entries share it, whether answered from what a kept finder kept or
+// not (for tests and benchmarks).
 qint64 folderLookups();
+
+// How many looks at the file system gitDir() and the finders have made in this process: each
+// name looked up in a folder, each ".git" examined (for tests and benchmarks).
+qint64 fileSystemLooks();
 
 // The checked-out branch of the repository holding `folder`, from its HEAD: the branch name
 // (slashes kept), the full name of any other ref, or "@" and the first 7 characters of a

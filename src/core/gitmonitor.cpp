@@ -5,7 +5,9 @@
 #include "platform/directorywatch.h"
 #include "shared/widgetdata.h"
 
+#include <QCoreApplication>
 #include <QSet>
+#include <QThread>
 #include <QtConcurrentRun>
 
 using namespace std::chrono_literals;
@@ -171,15 +173,13 @@ namespace {
 // Whether a scan reads each repository's HEAD.
 enum class Heads { Read, Skipped };
 
-// The repositories of `items` and, when `heads` is Read, each entry's branch.
-GitMonitor::Scan scanEntries(const QList<LaunchItem> &items, Heads heads)
+// The repositories of `items` and, when `heads` is Read, each entry's branch, with the folders
+// looked up through `finder`, which answers each folder once per pass.
+GitMonitor::Scan scanEntries(const QList<LaunchItem> &items, Heads heads,
+                             GitInfo::GitDirFinder &finder)
 {
-    // Entries often share a folder, and a save of many entries must not walk up from the same
-    // folder again for each of them.
     GitMonitor::Scan found;
-    // Folders that share their parents are walked up once.
-    GitInfo::GitDirFinder finder;
-    QHash<QString, GitInfo::GitDirFinder::Found> dirOfFolder;
+    finder.newPass();
     QHash<QString, std::optional<QString>> branchOfDir;
     if (heads == Heads::Read) {
         found.branches.reserve(items.size());
@@ -193,21 +193,19 @@ GitMonitor::Scan scanEntries(const QList<LaunchItem> &items, Heads heads)
         std::optional<QString> branch;
         std::optional<bool> isDirectory;
         if (!folder.isEmpty()) {
-            auto look = dirOfFolder.constFind(folder);
-            if (look == dirOfFolder.constEnd())
-                look = dirOfFolder.insert(folder, finder.find(folder));
+            const GitInfo::GitDirFinder::Found look = finder.find(folder);
             // Only a folder looked at as it stands tells what is at the entry's own path.
-            if (look->path == folder)
-                isDirectory = look->isDirectory;
-            const std::optional<QString> *dir = &look->gitDir;
-            if (*dir) {
-                auto known = branchOfDir.constFind(**dir);
+            if (look.path == folder)
+                isDirectory = look.isDirectory;
+            if (look.gitDir) {
+                const QString &dir = *look.gitDir;
+                auto known = branchOfDir.constFind(dir);
                 if (known == branchOfDir.constEnd()) {
                     known = branchOfDir.insert(
-                        **dir, heads == Heads::Read ? GitInfo::branchAt(**dir) : std::nullopt);
-                    found.repositories.append({**dir, folder});
+                        dir, heads == Heads::Read ? GitInfo::branchAt(dir) : std::nullopt);
+                    found.repositories.append({dir, folder});
                 }
-                gitDir = *dir;
+                gitDir = look.gitDir;
                 branch = *known;
             }
         }
@@ -223,14 +221,34 @@ GitMonitor::Scan scanEntries(const QList<LaunchItem> &items, Heads heads)
 
 } // namespace
 
+GitInfo::GitDirFinder *GitMonitor::keptFinder()
+{
+    // Only the main thread's scans share what they found.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    GitMonitor &monitor = shared();
+    if (!monitor.m_finder) {
+        monitor.m_finder = std::make_unique<GitInfo::GitDirFinder>(
+            GitInfo::GitDirFinder::Keeping::Watched);
+    }
+    return monitor.m_finder.get();
+}
+
 QList<GitMonitor::Repository> GitMonitor::repositories(const QList<LaunchItem> &items)
 {
-    return scanEntries(items, Heads::Skipped).repositories;
+    if (GitInfo::GitDirFinder *finder = keptFinder())
+        return scanEntries(items, Heads::Skipped, *finder).repositories;
+    GitInfo::GitDirFinder finder;
+    return scanEntries(items, Heads::Skipped, finder).repositories;
 }
 
 GitMonitor::Scan GitMonitor::scan(const QList<LaunchItem> &items)
 {
-    return scanEntries(items, Heads::Read);
+    if (GitInfo::GitDirFinder *finder = keptFinder())
+        return scanEntries(items, Heads::Read, *finder);
+    GitInfo::GitDirFinder finder;
+    return scanEntries(items, Heads::Read, finder);
 }
 
 QHash<QString, GitStatus> GitMonitor::readStatuses(const QList<Repository> &repositories)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/gitinfo.h"
 #include "core/gitstatus.h"
 #include "core/launchitem.h"
 #include "platform/directorywatch.h"
@@ -124,6 +125,9 @@ private:
     explicit GitMonitor(const Schedule &schedule);
 
     Store &store() const;
+    // The finder that keeps what the scans found from one to the next, on the main thread;
+    // nothing on any other thread (a scan there looks at every folder).
+    static GitInfo::GitDirFinder *keptFinder();
     void refreshStatuses(const QList<Repository> &repositories, std::chrono::milliseconds wait);
     void startBatch();
     void publish(const QHash<QString, GitStatus> &result);
@@ -151,4 +155,5 @@ private:
     // found them.
     std::optional<QList<Repository>> m_storeRepositories;
     QThreadPool m_batches;
+    std::unique_ptr<GitInfo::GitDirFinder> m_finder;
 };

@@ -1,8 +1,11 @@
 #include "platform/folderchanges.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -80,6 +83,168 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// A file's bytes written or cut short count as well as a close after writing: a file cut short
+// through its path is never opened, and a writer may keep its file open.
+constexpr uint32_t setEvents = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE
+                               | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF
+                               | IN_ONLYDIR;
+
+// The system's limit of watched folders for the user; a modest one when it cannot be read.
+int systemWatchLimit()
+{
+    QFile file(QStringLiteral("/proc/sys/fs/inotify/max_user_watches"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 8192;
+    bool ok = false;
+    const int limit = file.readLine(32).trimmed().toInt(&ok);
+    return ok && limit > 0 ? limit : 8192;
+}
+
+class InotifyFolderChangeSet final : public FolderChangeSet
+{
+public:
+    InotifyFolderChangeSet(int fd, int limit)
+        : m_fd(fd)
+        , m_limit(limit)
+    {
+    }
+
+    ~InotifyFolderChangeSet() override { ::close(m_fd); }
+
+    int add(const QByteArray &path, bool *limitReached) override
+    {
+        if (limitReached)
+            *limitReached = false;
+        if (m_watched.size() >= m_limit) {
+            if (limitReached)
+                *limitReached = true;
+            return -1;
+        }
+        const int handle = ::inotify_add_watch(m_fd, path.constData(), setEvents);
+        if (handle < 0) {
+            if (limitReached)
+                *limitReached = errno == ENOSPC;
+            return -1;
+        }
+        m_watched.insert(handle);
+        return handle;
+    }
+
+    void remove(int handle) override
+    {
+        if (m_watched.remove(handle))
+            ::inotify_rm_watch(m_fd, handle);
+    }
+
+    int count() const override { return int(m_watched.size()); }
+
+    QList<Event> take(bool *complete) override
+    {
+        *complete = true;
+        QList<Event> events;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            if (length < 0 && errno == EINTR)
+                continue;
+            if (length <= 0)
+                break;
+            for (ssize_t offset = 0; offset < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
+                offset += ssize_t(sizeof(inotify_event)) + event->len;
+                if (event->mask & IN_Q_OVERFLOW) {
+                    *complete = false;
+                    continue;
+                }
+                take(*event, events);
+            }
+        }
+        return events;
+    }
+
+private:
+    void take(const inotify_event &event, QList<Event> &events)
+    {
+        if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+            // The system ends the watch itself after these (IN_IGNORED follows).
+            if (event.mask & (IN_IGNORED | IN_UNMOUNT))
+                m_watched.remove(event.wd);
+            events.append({event.wd, Kind::FolderGone, {}});
+            return;
+        }
+        // The name is padded with NULs.
+        const QByteArray name = event.len ? QByteArray(event.name) : QByteArray();
+        const auto add = [&](Kind kind) { events.append({event.wd, kind, name}); };
+        if (name.isEmpty()) {
+            if (event.mask & IN_ATTRIB)
+                add(Kind::FolderAttributes);
+            return;
+        }
+        if (event.mask & IN_CREATE)
+            add(Kind::Created);
+        if (event.mask & (IN_MODIFY | IN_CLOSE_WRITE))
+            add(Kind::Written);
+        if (event.mask & IN_ATTRIB)
+            add(Kind::Attributes);
+        if (event.mask & IN_DELETE)
+            add(Kind::Removed);
+        if (event.mask & IN_MOVED_FROM)
+            add(Kind::MovedOut);
+        if (event.mask & IN_MOVED_TO)
+            add(Kind::MovedIn);
+    }
+
+    int m_fd;
+    int m_limit;
+    QSet<int> m_watched;
+};
+
+class ProcMountTableChanges final : public MountTableChanges
+{
+public:
+    explicit ProcMountTableChanges(int fd)
+        : m_fd(fd)
+    {
+    }
+
+    ~ProcMountTableChanges() override { ::close(m_fd); }
+
+    bool changed() override
+    {
+        // The system reports a change once per open file, at the first poll after it.
+        pollfd check{m_fd, POLLPRI, 0};
+        int ready;
+        do {
+            ready = ::poll(&check, 1, 0);
+        } while (ready < 0 && errno == EINTR);
+        return ready != 0 && (ready < 0 || (check.revents & (POLLPRI | POLLERR)));
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+std::unique_ptr<FolderChangeSet> FolderChangeSet::create(int limit)
+{
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<InotifyFolderChangeSet>(fd, limit < 0 ? systemWatchLimit() / 4
+                                                                  : limit);
+}
+
+std::unique_ptr<MountTableChanges> MountTableChanges::create()
+{
+    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<ProcMountTableChanges>(fd);
+}
 
 std::unique_ptr<FolderChanges> FolderChanges::create(const QString &path)
 {
