@@ -732,6 +732,13 @@ void GitDirFinder::newPass()
     m_kept->newPass();
 }
 
+void GitDirFinder::endPass()
+{
+    closeFolders();
+    if (m_kept)
+        m_kept->closeFolders();
+}
+
 int GitDirFinder::watchCount() const
 {
     return m_kept && m_kept->watches ? m_kept->watches->count() : 0;

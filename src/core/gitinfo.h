@@ -71,6 +71,9 @@ public:
     // Starts a pass: a kept finder takes in what changed since the last one and drops the
     // answers it touches. Answers within one pass stay as they were first given.
     void newPass();
+    // Ends a pass: closes the folders held open for it (an open folder keeps its file system
+    // from being unmounted). A finder made for one pass does the same when it is dropped.
+    void endPass();
 
     // How many folders a kept finder watches now (for tests).
     int watchCount() const;

@@ -216,6 +216,7 @@ GitMonitor::Scan scanEntries(const QList<LaunchItem> &items, Heads heads,
             found.entryIsDirectory.append(isDirectory);
         }
     }
+    finder.endPass();
     return found;
 }
 
