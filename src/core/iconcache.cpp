@@ -4,7 +4,6 @@
 #include "platform/fileicons.h"
 #include "platform/symbols.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -62,8 +61,10 @@ Cache &cache()
 QIcon baseIcon(const QString &path)
 {
     const QString file = PathText::outside(path);
-    if (!file.isEmpty() && QFileInfo::exists(file))
-        return FileIcons::shared().icon(file);
+    if (!file.isEmpty()) {
+        if (std::optional<QIcon> icon = FileIcons::shared().presentIcon(file))
+            return *std::move(icon);
+    }
     return Symbols::shared().icon(QStringLiteral("questionmark.app"));
 }
 

@@ -51,13 +51,15 @@ public:
 
     // The bundle identifier of the application at `appPath`: the desktop-file id of a desktop
     // entry of Type=Application (its file name without ".desktop"); nothing for any other file
-    // and for a path that cannot be read. Reads the file on every call.
+    // and for a path that cannot be read. Reads the file at every call, except that the Linux
+    // implementation takes a parse of the same turn of the event loop while the file's stamp is
+    // unchanged (the file icons read it in the same turn).
     virtual std::optional<QString> bundleIdentifier(const QString &appPath) = 0;
 
     // What the desktop entry at `appPath` runs: the canonical path of the program its Exec line
     // names (looked up on PATH when the line gives a bare name), then the words of the line that
     // hold no field code. Empty for any other file, a path that cannot be read and a program
-    // that is not found. Reads the file on every call.
+    // that is not found. Reads the file at every call, as bundleIdentifier() does.
     virtual QStringList bundleCommand(const QString &appPath) = 0;
 
     // What bundleIdentifier() gives for `appPath` and, when it gives one, what bundleCommand()

@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMimeDatabase>
 #include <QTest>
+#include <cstdio>
 
 namespace {
 
@@ -22,6 +24,50 @@ QImage theme(const QString &name)
 {
     return drawn(QIcon::fromTheme(name));
 }
+
+const QByteArray appEntry = "[Desktop Entry]\nType=Application\nName=App\nExec=true\n";
+
+// A theme "ZandritTest" below `home`'s data folder, put first for the life of the object, with
+// its own 16 px pictures; the theme that was set comes back at the end.
+class TestTheme
+{
+public:
+    explicit TestTheme(const TestHome &home)
+        : m_folder(home.dataHome() + QStringLiteral("/icons/ZandritTest"))
+        , m_searchPaths(QIcon::themeSearchPaths())
+        , m_name(QIcon::themeName())
+    {
+        TestHome::writeFile(m_folder + QStringLiteral("/index.theme"),
+                            "[Icon Theme]\nName=ZandritTest\nInherits=" + m_name.toUtf8()
+                                + "\nDirectories=16x16/apps\n\n[16x16/apps]\nSize=16\n"
+                                  "Type=Fixed\n");
+        QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/16x16/apps")));
+    }
+    ~TestTheme()
+    {
+        QIcon::setThemeName(m_name);
+        QIcon::setThemeSearchPaths(m_searchPaths);
+    }
+
+    void use()
+    {
+        QIcon::setThemeSearchPaths(QStringList{QFileInfo(m_folder).path()} + m_searchPaths);
+        QIcon::setThemeName(QStringLiteral("ZandritTest"));
+    }
+
+    // Installs the picture `name` of one colour.
+    void install(const QString &name, Qt::GlobalColor colour)
+    {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(colour);
+        QVERIFY(image.save(m_folder + QStringLiteral("/16x16/apps/") + name + ".png"));
+    }
+
+private:
+    QString m_folder;
+    QStringList m_searchPaths;
+    QString m_name;
+};
 
 } // namespace
 
@@ -142,6 +188,164 @@ private Q_SLOTS:
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(drawn(FileIcons::createDefault()->icon(path))
                 != theme(QStringLiteral("utilities-terminal")));
+    }
+
+    // A path that changes between two requests in one turn of the event loop shows what is
+    // there at the second one (the file icons keep what they read within a turn).
+    void changeInOneTurn_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("before"); // "/" for a folder
+        QTest::addColumn<QByteArray>("after");  // "/" for a folder; "-" for nothing
+        QTest::addColumn<bool>("replaced");     // the new file is renamed over the old one
+        QTest::addColumn<QString>("themeIcon");
+
+        QTest::newRow("desktop entry with another Icon")
+            << "app.desktop" << appEntry + "Icon=utilities-terminal\n"
+            << appEntry + "Icon=folder\n" << false << "folder";
+        // The same size, put in place by a rename as editors save.
+        QTest::newRow("desktop entry replaced, same size")
+            << "app.desktop" << appEntry + "Icon=utilities-terminal\n"
+            << appEntry + "Icon=user-trash\n#234567\n" << true << "user-trash";
+        QTest::newRow("desktop entry loses its Icon")
+            << "app.desktop" << appEntry + "Icon=utilities-terminal\n" << appEntry << false
+            << "application-x-executable";
+        QTest::newRow("desktop entry no longer an entry")
+            << "app.desktop" << appEntry + "Icon=utilities-terminal\n" << QByteArray("x") << false
+            << "application-x-executable";
+        QTest::newRow("file replaced by a folder")
+            << "a.txt" << QByteArray("x") << QByteArray("/") << false << "folder";
+        QTest::newRow("desktop entry replaced by a folder")
+            << "app.desktop" << appEntry + "Icon=utilities-terminal\n" << QByteArray("/") << false
+            << "folder";
+        QTest::newRow("folder replaced by a file")
+            << "a.txt" << QByteArray("/") << QByteArray("x") << false << "text-x-generic";
+    }
+
+    void changeInOneTurn()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, replaced);
+        QFETCH(QString, themeIcon);
+        TestHome home;
+        const QString path = home.home() + u'/' + name;
+        const auto make = [&](const QByteArray &content) {
+            if (content == "/") {
+                QVERIFY(QFile::remove(path));
+                QVERIFY(QDir().mkpath(path));
+            } else if (replaced) {
+                TestHome::writeFile(path + ".new", content);
+                QVERIFY(::rename(QFile::encodeName(path + ".new"), QFile::encodeName(path)) == 0);
+            } else {
+                if (QFileInfo(path).isDir())
+                    QVERIFY(QDir(path).removeRecursively());
+                TestHome::writeFile(path, content);
+            }
+        };
+        if (before == "/")
+            QVERIFY(QDir().mkpath(path));
+        else
+            TestHome::writeFile(path, before);
+        const QImage first = drawn(FileIcons::shared().icon(path));
+        make(after);
+        QVERIFY(drawn(FileIcons::shared().icon(path)) != first);
+        QCOMPARE(drawn(FileIcons::shared().icon(path)), theme(themeIcon));
+    }
+
+    // A theme set within a turn is used at once: for a name that the theme before had too, and
+    // for one that only the new theme has.
+    void themeChangeInOneTurn_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before"); // the theme icon shown before
+
+        QTest::newRow("name in both themes") << "utilities-terminal" << "utilities-terminal";
+        QTest::newRow("name only in the new theme")
+            << "zandrit-new-theme-only" << "application-x-executable";
+    }
+
+    void themeChangeInOneTurn()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        TestHome home;
+        TestTheme testTheme(home);
+        testTheme.install(name, Qt::red);
+        const QString path = home.home() + QStringLiteral("/app.desktop");
+        TestHome::writeFile(path, appEntry + "Icon=" + name.toUtf8() + "\n");
+        QCOMPARE(drawn(FileIcons::shared().icon(path)), theme(before));
+        testTheme.use();
+        QCOMPARE(QColor(drawn(FileIcons::shared().icon(path)).pixel(16, 16)), QColor(Qt::red));
+    }
+
+    // An icon installed into the theme after a name was not found is found from the next turn
+    // of the event loop on.
+    void installedIconFoundNextTurn()
+    {
+        TestHome home;
+        TestTheme testTheme(home);
+        testTheme.use();
+        const QString path = home.home() + QStringLiteral("/app.desktop");
+        TestHome::writeFile(path, appEntry + "Icon=zandrit-installed-later\n");
+        QCOMPARE(drawn(FileIcons::shared().icon(path)),
+                 theme(QStringLiteral("application-x-executable")));
+        testTheme.install(QStringLiteral("zandrit-installed-later"), Qt::blue);
+        QCoreApplication::processEvents();
+        QCOMPARE(QColor(drawn(FileIcons::shared().icon(path)).pixel(16, 16)), QColor(Qt::blue));
+    }
+
+    // The type of a file comes from its name and, where the name does not tell, its content,
+    // as the MIME database says for the path.
+    void typeOfFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // "/" for a folder
+
+        QTest::newRow("text by name") << "a.txt" << QByteArray("x");
+        QTest::newRow("script without extension") << "run" << QByteArray("#!/bin/sh\necho\n");
+        QTest::newRow("PNG by content") << "picture" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        QTest::newRow("gzip by content") << "packed" << QByteArray("\x1f\x8b\x08\0", 4);
+        QTest::newRow("empty file") << "empty" << QByteArray();
+        QTest::newRow("name and content differ") << "a.pdf" << QByteArray("plain words\n");
+        QTest::newRow("folder") << "folder" << QByteArray("/");
+        QTest::newRow("folder named like a file") << "b.txt" << QByteArray("/");
+    }
+
+    void typeOfFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        TestHome home;
+        const QString path = home.home() + u'/' + name;
+        if (content == "/")
+            QVERIFY(QDir().mkpath(path));
+        else
+            TestHome::writeFile(path, content);
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+        QIcon expected;
+        for (const QString &icon : {type.iconName(), type.genericIconName()}) {
+            if (expected.isNull() && QIcon::hasThemeIcon(icon))
+                expected = QIcon::fromTheme(icon);
+        }
+        QVERIFY(!expected.isNull());
+        QCOMPARE(drawn(FileIcons::shared().icon(path)), drawn(expected));
+        const std::optional<QIcon> present = FileIcons::shared().presentIcon(path);
+        QVERIFY(present);
+        QCOMPARE(drawn(*present), drawn(expected));
+    }
+
+    // Nothing at the path, or a link that leads nowhere: no icon is present.
+    void nothingPresent()
+    {
+        TestHome home;
+        const QString link = home.home() + QStringLiteral("/dangling.txt");
+        QVERIFY(QDir().mkpath(home.home()));
+        QVERIFY(QFile::link(home.home() + QStringLiteral("/gone"), link));
+        QVERIFY(!FileIcons::shared().presentIcon(link));
+        QVERIFY(!FileIcons::shared().presentIcon(home.home() + QStringLiteral("/none.txt")));
+        QVERIFY(!FileIcons::shared().presentIcon(QString()));
     }
 };
 

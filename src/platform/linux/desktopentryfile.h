@@ -11,6 +11,16 @@ class DesktopEntryFile
 public:
     // Reads the file at `path`; `isLoaded()` tells whether that worked.
     explicit DesktopEntryFile(const QString &path);
+
+    // The file at `path` as it is now, parsed once for all who ask within one turn of the
+    // event loop: a later ask in the same turn gets the same parse while stat() shows the file
+    // with the same device, inode, size, modification and change time, and a new parse
+    // otherwise; the next turn reads it anew. Without an application object (no event loop),
+    // and for a path that stat() cannot see, every call parses. Main thread.
+    static std::shared_ptr<const DesktopEntryFile> current(const QString &path);
+
+    // How many files this process has parsed (tests compare it).
+    static qsizetype parseCount();
     ~DesktopEntryFile();
     DesktopEntryFile(const DesktopEntryFile &) = delete;
     DesktopEntryFile &operator=(const DesktopEntryFile &) = delete;

@@ -59,14 +59,14 @@ public:
     {
         if (!appPath.endsWith(QLatin1String(".desktop")))
             return std::nullopt;
-        return identifier(appPath, DesktopEntryFile(appPath));
+        return identifier(appPath, *DesktopEntryFile::current(appPath));
     }
 
     QStringList bundleCommand(const QString &appPath) override
     {
         if (!appPath.endsWith(QLatin1String(".desktop")))
             return {};
-        return command(DesktopEntryFile(appPath), [](const QString &name) {
+        return command(*DesktopEntryFile::current(appPath), [](const QString &name) {
             return canonicalProgram(QStandardPaths::findExecutable(name));
         });
     }
@@ -76,10 +76,10 @@ public:
         Bundle result;
         if (!appPath.endsWith(QLatin1String(".desktop")))
             return result;
-        const DesktopEntryFile file(appPath);
-        result.identifier = identifier(appPath, file);
+        const std::shared_ptr<const DesktopEntryFile> file = DesktopEntryFile::current(appPath);
+        result.identifier = identifier(appPath, *file);
         if (result.identifier)
-            result.command = command(file, [this](const QString &name) { return onPath(name); });
+            result.command = command(*file, [this](const QString &name) { return onPath(name); });
         return result;
     }
 
