@@ -83,6 +83,12 @@ bool isTemporaryName(const QString &name, const QString &fileName)
 
 bool write(const QString &path, const QByteArray &data, QString *error)
 {
+    return write(
+        path, [&data](const Sink &sink) { sink(data.constData(), data.size()); }, error);
+}
+
+bool write(const QString &path, const std::function<void(const Sink &)> &produce, QString *error)
+{
     const auto failed = [error](int code) {
         if (error)
             *error = systemError(code);
@@ -113,17 +119,25 @@ bool write(const QString &path, const QByteArray &data, QString *error)
             return failed(errno);
     }
 
-    // A short write (the disk filled up on the way) is retried, so that the next call reports
-    // the system's reason.
-    for (qsizetype done = 0; done < data.size();) {
-        const ssize_t written =
-            ::write(temporary.fd, data.constData() + done, size_t(data.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return failed(written < 0 ? errno : ENOSPC);
-        done += written;
-    }
+    // The first failure of a piece; the pieces after it are dropped.
+    int writeError = 0;
+    const Sink sink = [&](const char *data, qsizetype size) {
+        // A short write (the disk filled up on the way) is retried, so that the next call
+        // reports the system's reason.
+        for (qsizetype done = 0; writeError == 0 && done < size;) {
+            const ssize_t written = ::write(temporary.fd, data + done, size_t(size - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                writeError = written < 0 ? errno : ENOSPC;
+            else
+                done += written;
+        }
+        return writeError == 0;
+    };
+    produce(sink);
+    if (writeError != 0)
+        return failed(writeError);
     if (exists && ::fchmod(temporary.fd, existing.st_mode & 07777) != 0)
         return failed(errno);
     // A write error that only the sync reports (EIO, or ENOSPC on file systems that allocate

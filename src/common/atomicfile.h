@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace AtomicFile {
 
@@ -14,6 +15,17 @@ namespace AtomicFile {
 // reports) returns false and, when `error` is given, a readable description; the old file is
 // then unchanged and no temporary file is left.
 bool write(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// Takes the next `size` bytes at `data` of a file being written; false once a write failed
+// (this call's or an earlier one's), after which further bytes are dropped.
+using Sink = std::function<bool(const char *data, qsizetype size)>;
+
+// write() with the content made on the way: `produce` gives it piece by piece to the sink it
+// is handed, so that a large file never needs to be held whole. Everything else is as for the
+// other write(): the old file stays unchanged and no temporary file is left when any piece
+// fails, and the first failure is the one reported.
+bool write(const QString &path, const std::function<void(const Sink &)> &produce,
+           QString *error = nullptr);
 
 // The name of a temporary file of write() for the target file name `fileName`:
 // "<fileName>.zandrit-save-<process id>-<number>". Only write() makes names of this form.

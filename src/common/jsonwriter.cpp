@@ -70,28 +70,47 @@ std::optional<QByteArray> write(const QJsonValue &value, Style style)
 Document::Document(Style style, qsizetype expectedSize)
     : m_style(style)
 {
-    if (expectedSize > 0)
-        m_out.reserve(expectedSize);
+    m_out.resize(std::max<qsizetype>(expectedSize, 256));
+    m_data = m_out.data();
 }
 
-char *Document::room(qsizetype bytes)
+Document::Document(Style style, Sink sink, qsizetype pieceSize)
+    : m_sink(std::move(sink))
+    , m_style(style)
 {
-    const qsizetype used = m_out.size();
-    if (m_out.capacity() - used < bytes)
-        m_out.reserve(std::max(used + bytes, 2 * m_out.capacity()));
-    m_out.resize(used + bytes);
-    return m_out.data() + used;
+    m_out.resize(std::max<qsizetype>(pieceSize, 1));
+    m_data = m_out.data();
 }
 
-void Document::commit(const char *end)
+void Document::makeRoom(qsizetype bytes)
 {
-    m_out.resize(end - m_out.constData());
+    qsizetype size;
+    if (m_sink) {
+        flush();
+        if (m_out.size() >= bytes)
+            return;
+        size = bytes;
+    } else {
+        size = std::max(m_used + bytes, 2 * m_out.size());
+        // Only the bytes written are carried over.
+        m_out.resize(m_used);
+    }
+    // The new room is not touched until it is written.
+    m_out.resize(size);
+    m_data = m_out.data();
+}
+
+void Document::flush()
+{
+    if (m_used > 0 && !m_sinkFailed)
+        m_sinkFailed = !m_sink(m_data, m_used);
+    m_used = 0;
 }
 
 void Document::append(const char *text, qsizetype size)
 {
     char *at = room(size);
-    std::copy_n(text, size, at);
+    commit(std::copy_n(text, size, at));
 }
 
 void Document::beforeValue()
@@ -290,7 +309,18 @@ QByteArray Document::take()
 {
     m_empty.clear();
     m_afterKey = false;
-    return std::exchange(m_out, {});
+    m_out.resize(m_used);
+    m_used = 0;
+    QByteArray out = std::exchange(m_out, {});
+    m_out.resize(256);
+    m_data = m_out.data();
+    return out;
+}
+
+bool Document::finish()
+{
+    flush();
+    return !m_sinkFailed;
 }
 
 } // namespace JsonWriter

@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <QUuid>
 #include <QVarLengthArray>
+#include <functional>
 #include <optional>
 
 // A JSON writer with the exact output the store file and the widget feed need, which
@@ -13,6 +14,9 @@
 namespace JsonWriter {
 
 enum class Style { Compact, Pretty };
+
+// Takes the next `size` bytes at `data` of a document; false when they could not be kept.
+using Sink = std::function<bool(const char *data, qsizetype size)>;
 
 // Returns the encoded text, or nothing when the value holds a number that JSON cannot
 // represent (NaN or an infinity).
@@ -28,6 +32,11 @@ class Document
 public:
     // `expectedSize`: the room to reserve at once (the size of the last such document).
     explicit Document(Style style, qsizetype expectedSize = 0);
+    // Hands the bytes to `sink` in pieces as they are written, instead of keeping them: a piece
+    // is handed over when the next token would not fit into `pieceSize` bytes (a token that
+    // needs more room enlarges the room, and so the pieces after it). finish() hands over the
+    // rest.
+    Document(Style style, Sink sink, qsizetype pieceSize);
 
     void beginObject();
     void endObject();
@@ -47,18 +56,34 @@ public:
     // round-trip form. A NaN or an infinity writes nothing and returns false.
     bool number(double value);
 
-    // The bytes written; the document is empty afterwards.
+    // The bytes written; the document is empty afterwards. Not for a document with a sink.
     QByteArray take();
+
+    // Hands the bytes not yet handed over to the sink; whether the sink took every piece. After
+    // a piece the sink did not take, no further piece is handed over.
+    bool finish();
 
 private:
     void beforeValue();
     void close(char bracket);
     // Room for `bytes` more bytes; returns where they go. commit() ends the write there.
-    char *room(qsizetype bytes);
-    void commit(const char *end);
+    char *room(qsizetype bytes)
+    {
+        if (m_out.size() - m_used < bytes) [[unlikely]]
+            makeRoom(bytes);
+        return m_data + m_used;
+    }
+    void commit(const char *end) { m_used = end - m_data; }
+    void makeRoom(qsizetype bytes);
+    void flush();
     void append(const char *text, qsizetype size);
 
+    // Its size is the room there is; the first m_used bytes are written, starting at m_data.
     QByteArray m_out;
+    char *m_data = nullptr;
+    qsizetype m_used = 0;
+    Sink m_sink;
+    bool m_sinkFailed = false;
     Style m_style;
     // Per open array or object: whether nothing has been written into it yet.
     QVarLengthArray<bool, 8> m_empty;

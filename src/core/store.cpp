@@ -281,7 +281,9 @@ void Store::save()
     if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
         error = QStringLiteral("cannot create folder ") + QFileInfo(m_filePath).absolutePath();
     else
-        m_disk.write(StoreFile::encode(m_groups, m_items), &error, &keptAside);
+        m_disk.write(
+            [this](const AtomicFile::Sink &sink) { StoreFile::encode(m_groups, m_items, sink); },
+            &error, &keptAside);
     if (!error.isEmpty())
         SystemLog::shared().write(QStringLiteral("Zandrit: Speichern fehlgeschlagen: ") + error);
     // Another program wrote the file just before this save: its version stays beside it.

@@ -78,7 +78,8 @@ StoreDisk::OutsideChange StoreDisk::readOutsideChange()
     return change;
 }
 
-bool StoreDisk::write(const QByteArray &data, QString *error, QString *keptAside)
+bool StoreDisk::write(const std::function<void(const AtomicFile::Sink &)> &produce,
+                      QString *error, QString *keptAside)
 {
     if (m_saveBlocked) {
         *error = QStringLiteral("unreadable store file kept unchanged: ") + m_path;
@@ -102,7 +103,7 @@ bool StoreDisk::write(const QByteArray &data, QString *error, QString *keptAside
         if (other.kind == SafeFile::Kind::Regular)
             m_known = other.identity;
     }
-    if (!AtomicFile::write(m_path, data, error))
+    if (!AtomicFile::write(m_path, produce, error))
         return false;
     m_known = SafeFile::identity(m_path);
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/atomicfile.h"
 #include "common/safefile.h"
 
 #include <QByteArray>
@@ -55,12 +56,14 @@ public:
     // Looks at the store file: whether another program replaced or changed it, and with what.
     OutsideChange readOutsideChange();
 
-    // Replaces the store file with `data`. When the file is no longer the one last read or
+    // Replaces the store file with what `produce` gives, piece by piece, to the sink it is
+    // handed (see AtomicFile::write()). When the file is no longer the one last read or
     // written here (someone edited or replaced it), that version is put aside first, and its
     // copy's path is given in `keptAside`. Returns false with the reason in `error` when saves
-    // are blocked, when the other version could not be put aside, or when the write failed; the
-    // file on disk is then unchanged.
-    bool write(const QByteArray &data, QString *error, QString *keptAside = nullptr);
+    // are blocked, when the other version could not be put aside, or when the write failed
+    // (also part-way); the file on disk is then unchanged.
+    bool write(const std::function<void(const AtomicFile::Sink &)> &produce, QString *error,
+               QString *keptAside = nullptr);
 
     // Whether a file that could be neither read nor put aside keeps every save away.
     bool saveBlocked() const { return m_saveBlocked; }

@@ -113,18 +113,10 @@ std::optional<Contents> decodeLayout2(const QJsonValue &root, QString *error)
     return contents;
 }
 
-} // namespace
-
-QByteArray encode(const QList<ItemGroup> &groups, const QList<LaunchItem> &items)
+// Written straight from the records, keys in ascending order.
+void write(JsonWriter::Document &out, const QList<ItemGroup> &groups,
+           const QList<LaunchItem> &items)
 {
-    // Written straight from the records, keys in ascending order; the room for a usual entry
-    // is reserved at once.
-    qsizetype expected = 64 + groups.size() * 160 + items.size() * 420;
-    for (const LaunchItem &item : items)
-        expected += item.name.size() + item.appPath.size() + item.filePath.size()
-                    + item.workingDirectory.size() + item.command.size()
-                    + item.terminalAppPath.size() + item.iconAppPath.size();
-    JsonWriter::Document out(JsonWriter::Style::Pretty, expected);
     out.beginObject();
     out.key(QLatin1StringView("groups"));
     out.beginArray();
@@ -182,7 +174,29 @@ QByteArray encode(const QList<ItemGroup> &groups, const QList<LaunchItem> &items
     out.key(QLatin1StringView("version"));
     out.integer(2);
     out.endObject();
+}
+
+} // namespace
+
+QByteArray encode(const QList<ItemGroup> &groups, const QList<LaunchItem> &items)
+{
+    // The room for a usual entry is reserved at once.
+    qsizetype expected = 64 + groups.size() * 160 + items.size() * 420;
+    for (const LaunchItem &item : items)
+        expected += item.name.size() + item.appPath.size() + item.filePath.size()
+                    + item.workingDirectory.size() + item.command.size()
+                    + item.terminalAppPath.size() + item.iconAppPath.size();
+    JsonWriter::Document out(JsonWriter::Style::Pretty, expected);
+    write(out, groups, items);
     return out.take();
+}
+
+bool encode(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
+            const JsonWriter::Sink &sink, qsizetype pieceSize)
+{
+    JsonWriter::Document out(JsonWriter::Style::Pretty, sink, pieceSize);
+    write(out, groups, items);
+    return out.finish();
 }
 
 std::optional<Contents> decode(const QByteArray &text, QString *error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/jsonwriter.h"
 #include "core/launchitem.h"
 
 #include <QByteArray>
@@ -20,6 +21,13 @@ struct Contents
 
 // Layout 2, pretty-printed with sorted keys and every "/" escaped.
 QByteArray encode(const QList<ItemGroup> &groups, const QList<LaunchItem> &items);
+
+// The same bytes handed to `sink` in pieces of about `pieceSize` bytes as they are encoded (see
+// JsonWriter::Document), so that the whole text is never held. Whether the sink took every
+// piece; none is handed over after one it did not take.
+inline constexpr qsizetype encodePieceSize = 256 * 1024;
+bool encode(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
+            const JsonWriter::Sink &sink, qsizetype pieceSize = encodePieceSize);
 
 // Tries layout 2, then layout 1. Any error anywhere makes the document unreadable in that
 // layout; nothing is loaded in part. On failure returns nothing and the reason in `error`.

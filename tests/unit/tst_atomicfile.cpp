@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -29,6 +30,37 @@ QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Writes `data` with AtomicFile::write(), in one piece when `pieceSize` is 0, else handed to the
+// sink in pieces of `pieceSize` bytes, every piece also after one was refused. `taken` is then
+// the number of pieces taken before the first refusal, or -1 when a later piece was taken.
+bool write(const QString &path, const QByteArray &data, int pieceSize, QString *error,
+           int *taken = nullptr)
+{
+    if (pieceSize == 0)
+        return AtomicFile::write(path, data, error);
+    int accepted = 0;
+    bool refused = false;
+    bool takenAfterRefusal = false;
+    const bool written = AtomicFile::write(
+        path,
+        [&](const AtomicFile::Sink &sink) {
+            for (qsizetype at = 0; at < data.size(); at += pieceSize) {
+                const bool ok = sink(data.constData() + at, std::min<qsizetype>(pieceSize,
+                                                                                data.size() - at));
+                if (ok && refused)
+                    takenAfterRefusal = true;
+                if (!ok)
+                    refused = true;
+                else if (!refused)
+                    ++accepted;
+            }
+        },
+        error);
+    if (taken)
+        *taken = takenAfterRefusal ? -1 : accepted;
+    return written;
 }
 
 } // namespace
@@ -118,11 +150,16 @@ private Q_SLOTS:
 
     // Small documents used to stay in the write buffer until the commit, whose failed flush
     // went unnoticed; large ones fail while they are written.
+    // Also written in pieces, as the store file is: a failure part-way, after the first pieces
+    // went into the temporary file, keeps the old file just the same.
     void sizes_data()
     {
         QTest::addColumn<int>("size");
-        QTest::newRow("small document") << 3000;
-        QTest::newRow("large document") << 400 * 1024;
+        QTest::addColumn<int>("pieceSize");
+        QTest::newRow("small document") << 3000 << 0;
+        QTest::newRow("large document") << 400 * 1024 << 0;
+        QTest::newRow("small document in pieces") << 3000 << 100;
+        QTest::newRow("large document in pieces") << 400 * 1024 << 4096;
     }
 
     void fullDisk_data() { sizes_data(); }
@@ -130,6 +167,7 @@ private Q_SLOTS:
     void fullDisk()
     {
         QFETCH(int, size);
+        QFETCH(int, pieceSize);
         SmallTmpfs disk(QStringLiteral("256k"));
         if (!disk.mounted())
             QSKIP("mounting a tmpfs needs root");
@@ -138,9 +176,11 @@ private Q_SLOTS:
         QVERIFY(disk.fill() > 0);
 
         QString error;
-        QVERIFY(!AtomicFile::write(path, QByteArray(size, 'n'), &error));
+        int taken = 0;
+        QVERIFY(!write(path, QByteArray(size, 'n'), pieceSize, &error, &taken));
 
         QCOMPARE(error, systemError(ENOSPC));
+        QVERIFY(taken >= 0);
         QCOMPARE(TestHome::readFile(path), oldContent);
         QCOMPARE(entries(disk.path()),
                  (QStringList{QStringLiteral("filler"), QStringLiteral("items.json")}));
@@ -151,23 +191,30 @@ private Q_SLOTS:
     void fileSizeLimit()
     {
         QFETCH(int, size);
+        QFETCH(int, pieceSize);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("widget-data.json"));
         QVERIFY(AtomicFile::write(path, oldContent));
 
         QString error;
         bool written;
+        int taken = 0;
         {
             FileSizeLimit limit(size / 2);
-            written = AtomicFile::write(path, QByteArray(size, 'n'), &error);
+            written = write(path, QByteArray(size, 'n'), pieceSize, &error, &taken);
         }
 
         QVERIFY(!written);
         QCOMPARE(error, systemError(EFBIG));
+        // In pieces: the pieces within the limit went into the file, none after the failure.
+        if (pieceSize > 0)
+            QCOMPARE(taken, size / 2 / pieceSize);
         QCOMPARE(TestHome::readFile(path), oldContent);
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("widget-data.json")});
         // Within the limit the same write goes through.
-        QVERIFY(AtomicFile::write(path, QByteArray(size, 'n')));
+        QString none;
+        QVERIFY(write(path, QByteArray(size, 'n'), pieceSize, &none));
+        QCOMPARE(TestHome::readFile(path), QByteArray(size, 'n'));
     }
 
     void folderThatCannotBeWritten()

@@ -2,7 +2,8 @@
 // unusual texts and numbers in every field: quotes, backslashes, slashes, control characters,
 // U+FEFF, characters outside the BMP, unpaired surrogates, 64-bit integers and floating-point
 // times. The expected bytes are those the first writers (a QJsonObject tree, then JsonWriter)
-// produced; the writers that encode straight from the records must keep them.
+// produced; the writers that encode straight from the records must keep them, also when the
+// store file is encoded in pieces straight into the file.
 
 #include "core/storefile.h"
 #include "shared/widgetdata.h"
@@ -51,6 +52,36 @@ const QByteArray feedTemplate =
     R"("name":@T,"subtitle":@T}],"showDisk":true,"showNetwork":false,"status":{"backup":)"
     R"({"last":@L,"percent":@Q,"running":true},"hosts":[{"name":@T,"ok":true,"url":@T}],)"
     R"("ports":[{"open":true,"port":@P}],"tailscale":false}})";
+
+// The store file as a save writes it into the file: handed over in pieces of about `pieceSize`
+// bytes, joined here. Small pieces end between any two tokens.
+QByteArray streamed(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
+                    qsizetype pieceSize)
+{
+    QByteArray joined;
+    const bool taken = StoreFile::encode(
+        groups, items,
+        [&](const char *data, qsizetype size) {
+            joined.append(data, size);
+            return size > 0;
+        },
+        pieceSize);
+    return taken ? joined : QByteArray("(a piece was empty)");
+}
+
+// The store file in one piece and streamed in pieces of every size that matters, each equal to
+// `expected`.
+void compareStore(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
+                  const QByteArray &expected)
+{
+    QCOMPARE(StoreFile::encode(groups, items), expected);
+    for (const qsizetype pieceSize : {qsizetype(1), qsizetype(7), qsizetype(64),
+                                      StoreFile::encodePieceSize}) {
+        const QByteArray joined = streamed(groups, items, pieceSize);
+        QVERIFY2(joined == expected, qPrintable(QStringLiteral("pieces of %1 bytes: ")
+                                                + QString::fromUtf8(joined.left(200))));
+    }
+}
 
 QByteArray filled(QByteArray text, const QList<std::pair<const char *, QByteArray>> &values)
 {
@@ -201,8 +232,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QByteArray, json);
-        QCOMPARE(StoreFile::encode({storeGroup(text)}, {storeItem(text, {40, 6144})}),
-                 filled(storeTemplate, {{"@T", json}, {"@K", "40"}, {"@M", "6144"}}));
+        compareStore({storeGroup(text)}, {storeItem(text, {40, 6144})},
+                     filled(storeTemplate, {{"@T", json}, {"@K", "40"}, {"@M", "6144"}}));
+        if (QTest::currentTestFailed())
+            return;
 
         const auto encoded = feed(text, {}).encode();
         QVERIFY(encoded);
@@ -235,9 +268,10 @@ private Q_SLOTS:
         QFETCH(qint64, keyCode);
         QFETCH(qint64, modifiers);
         const QString text = QStringLiteral("x");
-        QCOMPARE(StoreFile::encode({storeGroup(text)}, {storeItem(text, {keyCode, modifiers})}),
-                 filled(storeTemplate,
-                        {{"@T", R"("x")"}, {"@K", number(keyCode)}, {"@M", number(modifiers)}}));
+        compareStore({storeGroup(text)}, {storeItem(text, {keyCode, modifiers})},
+                     filled(storeTemplate, {{"@T", R"("x")"},
+                                            {"@K", number(keyCode)},
+                                            {"@M", number(modifiers)}}));
     }
 
     // The feed's integers over the whole 64-bit range, and the backup time: integral values up
@@ -362,7 +396,34 @@ private Q_SLOTS:
         QFETCH(QList<ItemGroup>, groups);
         QFETCH(QList<LaunchItem>, items);
         QFETCH(QByteArray, expected);
-        QCOMPARE(StoreFile::encode(groups, items), expected);
+        compareStore(groups, items, expected);
+    }
+
+    // A sink that refuses a piece (a write failed) fails the encoding, and is handed nothing
+    // after that piece.
+    void storeSinkThatRefuses()
+    {
+        const QString text = QStringLiteral("a long enough text for several pieces");
+        const QList<LaunchItem> items(20, storeItem(text, {40, 6144}));
+        const QByteArray whole = StoreFile::encode({}, items);
+        for (const int refused : {1, 2, 10}) {
+            QByteArray taken;
+            int pieces = 0;
+            const bool done = StoreFile::encode(
+                {}, items,
+                [&](const char *data, qsizetype size) {
+                    if (++pieces >= refused)
+                        return false;
+                    taken.append(data, size);
+                    return true;
+                },
+                64);
+            QVERIFY(!done);
+            QCOMPARE(pieces, refused);
+            QVERIFY(whole.startsWith(taken));
+        }
+        // Every piece taken: the whole text.
+        QCOMPARE(streamed({}, items, 64), whole);
     }
 
     void feedDocuments_data()

@@ -612,17 +612,22 @@ private Q_SLOTS:
 
     // A save that fails on the way (a file size limit anywhere, a full disk where a tmpfs can
     // be mounted) keeps the last saved file whole, logs the failure, and the next start reads
-    // what was saved before.
+    // what was saved before. The store file is written in pieces as it is encoded: also a
+    // failure after several whole pieces went into the file keeps the saved one.
     void failedWriteKeepsTheSavedFile_data()
     {
         QTest::addColumn<bool>("fullDisk");
-        QTest::newRow("file size limit") << false;
-        QTest::newRow("full disk") << true;
+        QTest::addColumn<int>("added");
+        QTest::newRow("file size limit") << false << 1;
+        QTest::newRow("full disk") << true << 1;
+        QTest::newRow("file size limit after several pieces")
+            << false << int(4 * StoreFile::encodePieceSize / 4000);
     }
 
     void failedWriteKeepsTheSavedFile()
     {
         QFETCH(bool, fullDisk);
+        QFETCH(int, added);
         Fixture f;
         std::optional<SmallTmpfs> disk;
         QString path = f.storePath();
@@ -644,12 +649,20 @@ private Q_SLOTS:
             std::optional<FileSizeLimit> limit;
             if (fullDisk)
                 QVERIFY(disk->fill() > 0);
-            else
+            else if (added == 1)
                 limit.emplace(saved.size() + 100);
-            store.setItems({first, second});
-            QCOMPARE(store.items().size(), 2); // memory keeps the change
+            else
+                limit.emplace(2 * StoreFile::encodePieceSize + 1000);
+            QList<LaunchItem> items{first};
+            for (int i = 0; i < added; ++i)
+                items.append(second);
+            store.setItems(items);
+            QCOMPARE(store.items().size(), added + 1); // memory keeps the change
         }
         QCOMPARE(TestHome::readFile(path), saved);
+        QCOMPARE(QDir(QFileInfo(path).absolutePath())
+                     .entryList({QStringLiteral("*.zandrit-save-*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
         QVERIFY2(f.log.lines.contains(
                      QStringLiteral("Zandrit: Speichern fehlgeschlagen: ")
                      + QString::fromLocal8Bit(std::strerror(fullDisk ? ENOSPC : EFBIG))),
