@@ -1,5 +1,6 @@
-// Prints the time of one widget feed write (WidgetSync::sync) for 200 and 1,000 entries, each
-// beside its floors measured in the same rounds:
+// Prints the time of one widget feed write (WidgetSync::sync) for 200 and 1,000 entries (or the
+// counts given: bench_widgetsync [rounds] [entries...]), each beside its floors measured in the
+// same rounds:
 //   - after a one-character name change, the icons on disk current and known to this process
 //     from an earlier call (their files changed more than a second before): the sync the editor
 //     causes at every keystroke;
@@ -79,6 +80,11 @@ int main(int argc, char *argv[])
     RecordingWidgetCenter center;
     FileIcons::shared();
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    QList<int> counts;
+    for (int i = 2; i < argc; ++i)
+        counts.append(std::max(1, atoi(argv[i])));
+    if (counts.isEmpty())
+        counts = {200, 1000};
 
     std::printf("one WidgetSync::sync, median of %d interleaved rounds (ms)\n", rounds);
     std::printf("%7s | %11s %11s %11s | %11s %11s | %11s %11s | %7s %9s\n", "", "sync after",
@@ -87,7 +93,7 @@ int main(int argc, char *argv[])
     std::printf("%7s | %11s %11s %11s | %11s %11s | %11s %11s | %7s %9s\n", "entries", "rename",
                 "icons made", "empty icons", "doc atomic", "files plain", "doc encoded",
                 "read back", "files", "bytes");
-    for (const int count : {200, 1000}) {
+    for (const int count : std::as_const(counts)) {
         QList<LaunchItem> items = entries(count, home.home());
         WidgetSync::sync({}, items);
         if (!log.lines.isEmpty()) {

@@ -16,7 +16,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -27,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -523,11 +523,12 @@ Made makeIcon(const QByteArray &folder, const QByteArray &target, const QString 
 
 // Puts `data`, the PNG of the icon `icon`, at `path`, the file `name` of the icons folder
 // `folder` (both encoded), unless it is there already. Whatever stands at the name is replaced
-// atomically; a link is removed first, so that its target is never written.
+// atomically; a link is removed first, so that its target is never written. With `absent`,
+// nothing is thought to stand at the name: the file is made without a look first (the system
+// refuses to link it to a name that is taken, which is looked at then).
 bool writeIcon(const QByteArray &folder, const QByteArray &path, const QString &name,
-               const QByteArray &data, qint64 icon, QString *error)
+               const QByteArray &data, qint64 icon, bool absent, QString *error)
 {
-    const FileStamp stamp = stampOf(path);
     SeenIcons &icons = seenIcons();
     QHash<QString, SeenIcon> &seen = icons.byName;
     // With the watch, a file is known from the moment its bytes are compared or written: what
@@ -538,6 +539,21 @@ bool writeIcon(const QByteArray &folder, const QByteArray &path, const QString &
         if (untouched || settled(now))
             seen.insert(name, {data, now, icon, path, untouched});
     };
+    FileStamp written;
+    if (absent) {
+        seen.remove(name);
+        switch (makeIcon(folder, path, name, data, &written, error)) {
+        case Made::Done:
+            if (written.regular)
+                keep(written);
+            return true;
+        case Made::Failed: return false;
+        // Something stands at the name after all, or no file without a name can be made:
+        // looked at as any other.
+        case Made::NotDone: break;
+        }
+    }
+    const FileStamp stamp = stampOf(path);
     if (stamp.regular) {
         const auto known = seen.find(name);
         if (known != seen.end() && known->stamp == stamp && known->png == data) {
@@ -558,7 +574,6 @@ bool writeIcon(const QByteArray &folder, const QByteArray &path, const QString &
         }
         ++icons.own.removals[name];
     }
-    FileStamp written;
     const Made made = !stamp.exists || stamp.link
                           ? makeIcon(folder, path, name, data, &written, error)
                           : Made::NotDone;
@@ -588,27 +603,60 @@ bool makeRealFolder(const QString &folder, QString *error)
     return true;
 }
 
-// Removes every name in `folder` that is not in `keep`, whatever it is. A link is removed
-// itself, never what it points to, and nothing is done through a folder that is a link.
-// Errors are ignored; returns whether everything went.
+// The names in the folder `folder` (encoded), a link at that name not followed; nothing when
+// it cannot be listed.
+std::optional<QSet<QString>> namesIn(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QSet<QString> names;
+    bool complete = true;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            complete = errno == 0;
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.insert(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    if (!complete)
+        return std::nullopt;
+    return names;
+}
+
+// Removes `name` from `folder`, whatever it is: a folder with everything in it, a link itself,
+// never what it points to. Whether it went.
+bool removeName(const QString &folder, const QString &name)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    const QFileInfo entry(path);
+    const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(path).removeRecursively()
+                                                             : QFile::remove(path);
+    if (removed)
+        ++seenIcons().own.removals[name];
+    return removed;
+}
+
+// Removes every name in `folder` that is not in `keep`, whatever it is (see removeName()), and
+// nothing through a folder that is a link. Errors are ignored; returns whether everything went.
 bool prune(const QString &folder, const QSet<QString> &keep)
 {
-    if (QFileInfo(folder).isSymLink())
+    const auto names = namesIn(QFile::encodeName(folder));
+    if (!names)
         return false;
     bool complete = true;
-    QDirIterator entries(folder,
-                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        if (keep.contains(entries.fileName()))
-            continue;
-        const QFileInfo entry(entries.filePath());
-        const bool removed = entry.isDir() && !entry.isSymLink()
-                                 ? QDir(entry.filePath()).removeRecursively()
-                                 : QFile::remove(entry.filePath());
-        if (removed)
-            ++seenIcons().own.removals[entries.fileName()];
-        complete = removed && complete;
+    for (const QString &name : *names) {
+        if (!keep.contains(name))
+            complete = removeName(folder, name) && complete;
     }
     return complete;
 }
@@ -761,6 +809,22 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
         folderAsLeft = seen.leftExactly && !seen.strangers;
     seen.leftExactly = false;
     seen.own = {};
+    const QByteArray encodedFolder = QFile::encodeName(iconsFolder);
+    // The names that may stand in the folder: those the last call left where nobody else
+    // changed it since, else those a listing finds. A name not among them is made without a
+    // look first. With the watch (made before the listing, so that it reports whatever comes
+    // later), only those need removing at the end.
+    bool namesKnown = folderAsLeft;
+    if (!folderAsLeft) {
+        if (auto listed = namesIn(encodedFolder)) {
+            seen.names = std::move(*listed);
+            namesKnown = true;
+            if (seen.watch) {
+                seen.strangers = false;
+                folderAsLeft = true;
+            }
+        }
+    }
 
     seen.namelessFiles = namelessFiles() != detail::NamelessFiles::Off;
 
@@ -770,7 +834,6 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
     iconNames.reserve(items.size());
     QSet<qint64> usedIcons;
     iconsExamined() = 0;
-    const QByteArray encodedFolder = QFile::encodeName(iconsFolder);
     static constexpr char suffix[] = ".png";
     // An icon's name is its entry's id with the suffix: always a plain name in the folder.
     char name8[36 + sizeof suffix - 1];
@@ -801,7 +864,8 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
         QByteArray path;
         path.reserve(encodedFolder.size() + 1 + qsizetype(sizeof name8));
         path.append(encodedFolder).append('/').append(name8, sizeof name8);
-        if (!writeIcon(encodedFolder, path, name, *png, icon.cacheKey(), &error)) {
+        const bool absent = namesKnown && !seen.names.contains(name);
+        if (!writeIcon(encodedFolder, path, name, *png, icon.cacheKey(), absent, &error)) {
             takeChanges(seen, std::exchange(seen.own, {}));
             fail(iconsFolder + QLatin1Char('/') + name + QLatin1String(": ") + error);
             return;
@@ -813,16 +877,19 @@ void sync(const QList<ItemGroup> &groups, const QList<LaunchItem> &items,
     }
     pngCache().removeIf([&](const auto &entry) { return !usedIcons.contains(entry.key()); });
     seen.byName.removeIf([&](const auto &entry) { return !iconNames.contains(entry.key()); });
+    if (folderAsLeft && seen.watch) {
+        // A name that somebody else brought into the folder during this call is found by a
+        // listing.
+        takeChanges(seen, std::exchange(seen.own, {}));
+        folderAsLeft = seen.watch && !seen.strangers;
+    }
     bool pruned = true;
     if (folderAsLeft) {
-        // Nobody else changed the folder since the last call left exactly its names there.
+        // Nobody else brought a name into the folder since its names were known.
         for (const QString &name : std::as_const(seen.names)) {
             if (iconNames.contains(name))
                 continue;
-            const bool removed = QFile::remove(iconsFolder + QLatin1Char('/') + name);
-            if (removed)
-                ++seen.own.removals[name];
-            pruned = removed && pruned;
+            pruned = removeName(iconsFolder, name) && pruned;
         }
     } else {
         pruned = prune(iconsFolder, iconNames);

@@ -265,6 +265,37 @@ private Q_SLOTS:
         QCOMPARE(f.log.lines, QStringList());
     }
 
+    // Names that somebody else brings into the folder while a call writes many icons (more
+    // than the watch's events are taken for at once) are gone when the call ends, as are those
+    // that stood there before; the entries' icons stay.
+    void strangersDuringTheCallAreRemoved()
+    {
+        Fixture f;
+        QList<LaunchItem> items = entries(2);
+        WidgetSync::sync({}, items);
+        const QString icons = FeedContainer::iconsFolder();
+        TestHome::writeFile(icons + QStringLiteral("/before.txt"), "x");
+        items.append(entries(300));
+        int linked = 0;
+        WidgetSync::detail::setBeforeLinking([&](const QString &) {
+            if (++linked == 1)
+                TestHome::writeFile(icons + QStringLiteral("/early.txt"), "x");
+            else if (linked == 290)
+                QDir().mkpath(icons + QStringLiteral("/late/inside"));
+        });
+
+        WidgetSync::sync({}, items);
+
+        if (namelessFilesWork(icons))
+            QCOMPARE(linked, 300);
+        QCOMPARE(f.log.lines, QStringList());
+        QCOMPARE(FeedContainer::iconNames(), iconNamesOf(items));
+        WidgetSync::detail::setBeforeLinking({});
+        WidgetSync::sync({}, items);
+        QCOMPARE(FeedContainer::iconNames(), iconNamesOf(items));
+        QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
+    }
+
     void failedWriteLeavesNothing_data()
     {
         QTest::addColumn<NamelessFiles>("how");
