@@ -218,47 +218,51 @@ void Store::registerShortcuts()
     // Whether another writer (the editor's recorder) stored a value since the last pass.
     const bool storedElsewhere =
         &hotKeys != m_hotKeyService || hotKeys.revision() != m_hotKeyRevision;
-    QSet<QUuid> ids;
-    ids.reserve(m_items.size());
-    for (const LaunchItem &item : std::as_const(m_items))
-        ids.insert(item.id);
-
-    for (const QUuid &id : std::as_const(m_registered)) {
-        if (!ids.contains(id)) {
-            hotKeys.reset({shortcutName(id)});
-            m_storedShortcuts.remove(id);
-        }
+    const quint64 pass = ++m_shortcutPass;
+    for (const LaunchItem &item : std::as_const(m_items)) {
+        const auto known = m_knownShortcuts.find(item.id);
+        if (known != m_knownShortcuts.end())
+            known->pass = pass;
     }
-    for (const QUuid &id : std::as_const(ids)) {
-        if (m_registered.contains(id))
+    // The hot keys of entries that are gone are given back first: an entry may have taken over
+    // a removed one's combination.
+    for (auto known = m_knownShortcuts.begin(); known != m_knownShortcuts.end();) {
+        if (known->pass == pass) {
+            ++known;
             continue;
-        QPointer<Store> store(this);
-        hotKeys.onKeyUp(shortcutName(id), [store, id] {
-            if (!store)
-                return;
-            for (const LaunchItem &item : store->items()) {
-                if (item.id == id) {
-                    Launcher::run(LaunchItem(item));
-                    return;
-                }
-            }
-        });
+        }
+        hotKeys.reset({shortcutName(known.key())});
+        known = m_knownShortcuts.erase(known);
     }
-    m_registered = std::move(ids);
 
     // The service's value is compared with the entry's (and replaced when it differs) for every
     // entry whose shortcut is not the one recorded for its id; for every entry when another
     // writer stored a value.
-    if (storedElsewhere)
-        m_storedShortcuts.clear();
     for (const LaunchItem &item : std::as_const(m_items)) {
-        const auto known = m_storedShortcuts.constFind(item.id);
-        if (known != m_storedShortcuts.cend() && *known == item.shortcut)
+        const QUuid &id = item.id;
+        if (item.shortcut && !m_handled.contains(id)) {
+            m_handled.insert(id);
+            QPointer<Store> store(this);
+            hotKeys.onKeyUp(shortcutName(id), [store, id] {
+                if (!store)
+                    return;
+                for (const LaunchItem &item : store->items()) {
+                    if (item.id == id) {
+                        Launcher::run(LaunchItem(item));
+                        return;
+                    }
+                }
+            });
+        }
+        KnownShortcut &known = m_knownShortcuts[id];
+        // A new id is recorded with the number 0 until it is compared below.
+        if (!storedElsewhere && known.pass == pass && known.shortcut == item.shortcut)
             continue;
-        const QString name = shortcutName(item.id);
+        const QString name = shortcutName(id);
         if (hotKeys.shortcut(name) != item.shortcut)
             hotKeys.setShortcut(item.shortcut, name);
-        m_storedShortcuts.insert(item.id, item.shortcut);
+        known.shortcut = item.shortcut;
+        known.pass = pass;
     }
     m_hotKeyService = &hotKeys;
     m_hotKeyRevision = hotKeys.revision();
@@ -281,6 +285,7 @@ void Store::save()
     if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
         error = QStringLiteral("cannot create folder ") + QFileInfo(m_filePath).absolutePath();
     else
+        // Encoded straight into the file: the whole text is never held.
         m_disk.write(
             [this](const AtomicFile::Sink &sink) { StoreFile::encode(m_groups, m_items, sink); },
             &error, &keptAside);

@@ -93,11 +93,21 @@ private:
     QString m_filePath;
     QList<LaunchItem> m_items;
     QList<ItemGroup> m_groups;
-    QSet<QUuid> m_registered;
-    // Per id, the shortcut this store last found or stored in the hot-key service, and the
-    // service's revision after that: an entry whose shortcut is still the one recorded is not
-    // looked up again while nothing else stored a value.
-    QHash<QUuid, std::optional<KeyCombo>> m_storedShortcuts;
+    // Per id of the entries of the last pass of registerShortcuts(), the shortcut this store
+    // last found or stored in the hot-key service (with the service's revision after that pass:
+    // an entry whose shortcut is still the one recorded is not looked up again while nothing
+    // else stored a value), and the number of the pass that last saw the id.
+    struct KnownShortcut
+    {
+        std::optional<KeyCombo> shortcut;
+        quint64 pass = 0;
+    };
+    QHash<QUuid, KnownShortcut> m_knownShortcuts;
+    quint64 m_shortcutPass = 0;
+    // The ids that have a key-up handler in the service: those that ever had a shortcut. Only a
+    // stored shortcut makes a key that can be released, and the service keeps a handler for
+    // good, so an id gets one handler once.
+    QSet<QUuid> m_handled;
     const HotKeyService *m_hotKeyService = nullptr;
     quint64 m_hotKeyRevision = 0;
     // Reads the file, keeps aside what cannot be loaded and replaces it only when it is unchanged.

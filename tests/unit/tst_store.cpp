@@ -920,6 +920,22 @@ private Q_SLOTS:
         QCOMPARE(f.hotKeys.shortcut(Store::shortcutName(fresh.id)), fresh.shortcut);
         f.hotKeys.fireKeyUp(Store::shortcutName(fresh.id));
         QCOMPARE(f.workspace.requests.size(), 2);
+
+        // An entry that comes back with its id (an undo of the deletion) runs once per release.
+        store.setItems({plain, fresh, item});
+        QCOMPARE(f.hotKeys.shortcut(name), item.shortcut);
+        f.hotKeys.fireKeyUp(name);
+        QCOMPARE(f.workspace.requests,
+                 (QStringList{QStringLiteral("file ") + target, QStringLiteral("file ") + target,
+                              QStringLiteral("file ") + target}));
+
+        // An entry that had no shortcut runs from the assignment that gives it one.
+        LaunchItem later = plain;
+        later.shortcut = KeyCombo{13, 256};
+        store.setItems({later, fresh, item});
+        f.hotKeys.fireKeyUp(Store::shortcutName(plain.id));
+        QCOMPARE(f.workspace.requests.size(), 4);
+        QCOMPARE(f.workspace.requests.last(), QStringLiteral("file /etc/hosts"));
     }
 
     void shortcutRemovedWhileNotRunningIsCleared()

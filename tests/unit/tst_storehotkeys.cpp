@@ -112,10 +112,11 @@ private Q_SLOTS:
         QList<LaunchItem> items = entries(100);
         TestHome::writeFile(Store::defaultFilePath(), StoreFile::encode({}, items));
 
-        // At the start every entry is compared with the service, and every id gets its handler.
+        // At the start every entry is compared with the service; the ids with a shortcut get
+        // their handlers (a key exists only for a stored shortcut).
         Store store(Store::defaultFilePath());
         QCOMPARE(hotKeys.reads.size(), 100);
-        QCOMPARE(hotKeys.handlers.size(), 100);
+        QCOMPARE(hotKeys.handlers.size(), 10);
         QCOMPARE(hotKeys.writes.size(), 10);
 
         hotKeys.clear();
@@ -126,7 +127,8 @@ private Q_SLOTS:
         QCOMPARE(hotKeys.writes, QStringList());
         QCOMPARE(hotKeys.handlers, QStringList());
 
-        // A changed shortcut: that entry alone.
+        // A changed shortcut: that entry alone; the first shortcut of an entry brings its
+        // handler.
         hotKeys.clear();
         items[20].shortcut = KeyCombo{7, 4096};
         items[30].shortcut.reset();
@@ -137,6 +139,14 @@ private Q_SLOTS:
                                      Store::shortcutName(items[31].id)};
         QCOMPARE(hotKeys.reads, changed);
         QCOMPARE(hotKeys.writes, changed);
+        QCOMPARE(hotKeys.handlers, QStringList{changed.at(2)});
+
+        // Losing the shortcut and getting one again: the handler it has is kept, none is added.
+        hotKeys.clear();
+        items[31].shortcut.reset();
+        store.setItems(items);
+        items[31].shortcut = KeyCombo{8, 4096};
+        store.setItems(items);
         QCOMPARE(hotKeys.handlers, QStringList());
         QCOMPARE(hotKeys.StoredHotKeys::shortcut(changed.at(0)),
                  std::optional<KeyCombo>(KeyCombo{7, 4096}));
