@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <charconv>
 #include <cmath>
+#include <forward_list>
 #include <list>
 #include <map>
 #include <tuple>
@@ -35,17 +36,29 @@ struct Picture
 
 using Pictures = std::list<Picture>;
 
+// One key: a size of a path.
 struct Entry
 {
-    QString path;
+    double size = 0;
     QIcon icon;
     Pictures::iterator picture;
 };
 
-// Node-based, so a returned reference stays valid while later keys are added.
+// The keys of one path. Node-based, so a returned reference stays valid while later keys are
+// added.
+struct PathEntries
+{
+    std::forward_list<Entry> sizes;
+    // The last retainFor() that found the path among its entries.
+    quint64 retained = 0;
+};
+
+// By path, then by size: a request hashes its path only, and makes no key text.
 struct Cache
 {
-    std::unordered_map<QString, Entry> table;
+    std::unordered_map<QString, PathEntries> table;
+    qsizetype keys = 0;
+    quint64 retainPasses = 0;
     Pictures pictures;
     std::unordered_multimap<size_t, Pictures::iterator> picturesByHash;
     // Many paths share one base icon (every text file, every folder): it is drawn once.
@@ -151,16 +164,41 @@ void release(Pictures::iterator picture)
     c.pictures.erase(picture);
 }
 
+// The largest side drawn: above it an image would only cost memory (themes draw at most 512
+// pixels), and far above it the side would not fit an int.
+constexpr int maximumSide = 1024;
+
 int sideOf(double size)
 {
-    return std::isfinite(size) && size >= 1.0 ? int(std::lround(size)) : 1;
+    if (!std::isfinite(size) || size < 1.0)
+        return 1;
+    return size >= maximumSide ? maximumSide : int(std::lround(size));
+}
+
+// Whether two sizes give one key text: equal values (0 and -0 among them), or both not a
+// number.
+bool sameKey(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// Forgets every key of the path at `it` and the pictures only they used; the next entry.
+std::unordered_map<QString, PathEntries>::iterator forget(
+    std::unordered_map<QString, PathEntries>::iterator it)
+{
+    Cache &c = cache();
+    for (const Entry &entry : it->second.sizes) {
+        release(entry.picture);
+        --c.keys;
+    }
+    return c.table.erase(it);
 }
 
 } // namespace
 
 QString key(const QString &path, double size)
 {
-    // Made for every entry at every change: one allocation for the whole key.
+    // The table is looked up by path and size; this text names a key where one is shown.
     QString key;
     key.reserve(path.size() + 32);
     key.append(path);
@@ -178,42 +216,48 @@ QString key(const QString &path, double size)
 
 const QIcon &icon(const QString &path, double size)
 {
-    const QString k = key(path, size);
-    auto &table = cache().table;
-    auto found = table.find(k);
-    if (found == table.end()) {
-        const auto shared = picture(baseIcon(path), sideOf(size));
-        ++shared->users;
-        found = table.emplace(k, Entry{path, shared->icon, shared}).first;
+    Cache &c = cache();
+    PathEntries &entries = c.table[path];
+    for (const Entry &entry : entries.sizes) {
+        if (sameKey(entry.size, size))
+            return entry.icon;
     }
-    return found->second.icon;
+    const auto shared = picture(baseIcon(path), sideOf(size));
+    ++shared->users;
+    ++c.keys;
+    entries.sizes.push_front(Entry{size, shared->icon, shared});
+    return entries.sizes.front().icon;
 }
 
 void retain(const QSet<QString> &paths)
 {
     auto &table = cache().table;
-    for (auto it = table.begin(); it != table.end();) {
-        if (paths.contains(it->second.path)) {
-            ++it;
-            continue;
-        }
-        release(it->second.picture);
-        it = table.erase(it);
-    }
+    for (auto it = table.begin(); it != table.end();)
+        it = paths.contains(it->first) ? std::next(it) : forget(it);
 }
 
 void retainFor(const QList<LaunchItem> &items)
 {
-    QSet<QString> paths;
-    paths.reserve(items.size());
-    for (const LaunchItem &item : items)
-        paths.insert(item.iconSourcePath());
-    retain(paths);
+    // Marks the paths in use and forgets the rest: no set of the entries' paths is made.
+    Cache &c = cache();
+    const quint64 pass = ++c.retainPasses;
+    qsizetype marked = 0;
+    for (const LaunchItem &item : items) {
+        const auto found = c.table.find(item.iconSourcePath());
+        if (found != c.table.end() && found->second.retained != pass) {
+            found->second.retained = pass;
+            ++marked;
+        }
+    }
+    if (marked == qsizetype(c.table.size()))
+        return;
+    for (auto it = c.table.begin(); it != c.table.end();)
+        it = it->second.retained == pass ? std::next(it) : forget(it);
 }
 
 qsizetype count()
 {
-    return qsizetype(cache().table.size());
+    return cache().keys;
 }
 
 qsizetype pictureCount()

@@ -17,10 +17,10 @@ struct Bundle
 {
     // Its desktop-file id; nothing for an AppImage, a program or a path that cannot be read.
     std::optional<QString> identifier;
-    // The path made absolute, with "." and ".." components removed.
+    // Without an identifier: the path made absolute, with "." and ".." components removed.
     QString standardPath;
-    // The path with every link resolved, as the running program's executable is given; empty
-    // when nothing was at the path.
+    // Without an identifier: the path with every link resolved, as the running program's
+    // executable is given; empty when nothing was at the path.
     QString resolvedPath;
     // For a desktop entry: the program its Exec line names and the arguments known beforehand,
     // which a process that does not say for sure which entry started it is matched by.
@@ -43,9 +43,12 @@ const Bundle &bundleAt(const QString &appPath)
         RunningApps::Bundle read = RunningApps::shared().bundle(appPath);
         bundle.identifier = std::move(read.identifier);
         bundle.command = std::move(read.command);
-        bundle.standardPath = QDir::cleanPath(
-            PathText::isAbsolute(appPath) ? appPath : QDir::currentPath() + u'/' + appPath);
-        bundle.resolvedPath = QFileInfo(PathText::outside(appPath)).canonicalFilePath();
+        // An application with an identifier is matched by it alone (see matches()).
+        if (!bundle.identifier) {
+            bundle.standardPath = QDir::cleanPath(
+                PathText::isAbsolute(appPath) ? appPath : QDir::currentPath() + u'/' + appPath);
+            bundle.resolvedPath = QFileInfo(PathText::outside(appPath)).canonicalFilePath();
+        }
         found = cache.insert(appPath, bundle);
     }
     return *found;

@@ -13,6 +13,7 @@
 #include <QPixmapCache>
 #include <QScopeGuard>
 #include <QTest>
+#include <limits>
 
 namespace {
 
@@ -163,6 +164,97 @@ private Q_SLOTS:
         IconCache::retainFor({item});
         QCOMPARE(IconCache::count(), 1);
         QCOMPARE(IconCache::pictureCount(), 1);
+    }
+
+    // Two sizes of one path are one key exactly when their key texts are equal.
+    void sizesOfOneKey_data()
+    {
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("second");
+
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("equal") << 16.0 << 16.0;
+        QTest::newRow("other size") << 16.0 << 24.0;
+        QTest::newRow("fraction") << 16.0 << 16.5;
+        QTest::newRow("zero and negative zero") << 0.0 << -0.0;
+        QTest::newRow("not a number twice") << nan << nan;
+        QTest::newRow("infinities") << inf << -inf;
+        QTest::newRow("beyond integers") << 1e16 << 1e16 + 2;
+        QTest::newRow("beyond integers, equal") << 1e16 << 1e16;
+    }
+
+    void sizesOfOneKey()
+    {
+        QFETCH(double, first);
+        QFETCH(double, second);
+        TestHome home;
+        const QString path = home.home() + QStringLiteral("/notes.txt");
+        TestHome::writeFile(path, "text");
+        const qsizetype before = IconCache::count();
+        const bool oneKey = IconCache::key(path, first) == IconCache::key(path, second);
+        QCOMPARE(&IconCache::icon(path, first) == &IconCache::icon(path, second), oneKey);
+        QCOMPARE(IconCache::count(), before + (oneKey ? 1 : 2));
+    }
+
+    // A size far beyond any screen draws a bounded picture instead of one whose side wrapped
+    // around the range of an int.
+    void hugeSizeIsBounded()
+    {
+        TestHome home;
+        const QString path = home.home() + QStringLiteral("/notes.txt");
+        TestHome::writeFile(path, "text");
+        for (const double size : {5000.0, 1e16, 3e9}) {
+            const QIcon &icon = IconCache::icon(path, size);
+            QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(1024, 1024)});
+        }
+    }
+
+    // retainFor() keeps the paths of the given entries, also when an entry's path is there twice
+    // or was never asked for, and forgets the others.
+    void retainForKeepsTheEntriesPaths_data()
+    {
+        QTest::addColumn<QStringList>("cached");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("kept");
+
+        QTest::newRow("all kept") << QStringList{"a", "b"} << QStringList{"b", "a"}
+                                  << QStringList{"a", "b"};
+        QTest::newRow("one twice, one gone")
+            << QStringList{"a", "b"} << QStringList{"a", "a"} << QStringList{"a"};
+        QTest::newRow("one twice, one never asked for")
+            << QStringList{"a", "b"} << QStringList{"a", "c", "a"} << QStringList{"a"};
+        QTest::newRow("as many entries as paths, one of them new")
+            << QStringList{"a", "b"} << QStringList{"a", "c"} << QStringList{"a"};
+        QTest::newRow("none") << QStringList{"a", "b"} << QStringList{} << QStringList{};
+    }
+
+    void retainForKeepsTheEntriesPaths()
+    {
+        QFETCH(QStringList, cached);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, kept);
+        TestHome home;
+        const auto path = [&](const QString &name) { return home.home() + u'/' + name + ".txt"; };
+        IconCache::retain({});
+        QList<const QIcon *> objects;
+        for (const QString &name : std::as_const(cached)) {
+            TestHome::writeFile(path(name), "text");
+            objects.append(&IconCache::icon(path(name), 16));
+        }
+        QList<LaunchItem> items;
+        for (const QString &name : std::as_const(entries)) {
+            LaunchItem item;
+            item.kind = LaunchKind::File;
+            item.filePath = path(name);
+            items.append(item);
+        }
+        RecordingFileIcons fileIcons;
+        IconCache::retainFor(items);
+        QCOMPARE(IconCache::count(), kept.size());
+        for (const QString &name : std::as_const(kept))
+            QCOMPARE(&IconCache::icon(path(name), 16), objects.at(cached.indexOf(name)));
+        QVERIFY(fileIcons.requests.isEmpty());
     }
 
     void questionMark_data()
