@@ -771,8 +771,13 @@ GitDirFinder::Found GitDirFinder::find(const QString &folder)
     if (folder.isEmpty())
         return {};
     if (!m_kept) {
-        ++lookups;
-        return findOnce(folder);
+        // Entries often share a folder.
+        auto known = m_answers.constFind(folder);
+        if (known == m_answers.cend()) {
+            ++lookups;
+            known = m_answers.insert(folder, findOnce(folder));
+        }
+        return *known;
     }
     Kept &kept = *m_kept;
     auto known = kept.answers.find(folder);

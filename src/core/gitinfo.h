@@ -88,6 +88,8 @@ private:
     Found findOnce(const QString &folder);
     void closeFolders();
 
+    // A finder made for one pass: its answers, by folder as given.
+    QHash<QString, Found> m_answers;
     // By encoded directory: the git directory its search gives.
     QHash<QByteArray, std::optional<QString>> m_found;
     // Folders kept open for statBelow(), by encoded path (-1: it could not be opened).

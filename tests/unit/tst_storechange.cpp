@@ -88,6 +88,44 @@ private Q_SLOTS:
         QCOMPARE(f.log.lines, QStringList());
     }
 
+    // A change that leaves every folder as it was looks at none of them again: what the last
+    // change found is kept while nothing changes in the folders it looked in. A folder that
+    // became a repository, a repository that lost its git directory and a file that became a
+    // folder between two changes show in the feed of the next.
+    void unchangedFoldersAreNotLookedAtAgain()
+    {
+        Fixture f;
+        const QString home = f.home.home();
+        QList<LaunchItem> items = terminals(f.home, 30);
+        LaunchItem file = SampleEntries::make(LaunchKind::File, QStringLiteral("A"));
+        file.filePath = home + QStringLiteral("/docs/a");
+        TestHome::writeFile(file.filePath, "file");
+        items.append(file);
+        TestHome::writeFile(Store::defaultFilePath(), StoreFile::encode({}, items));
+        Store store(Store::defaultFilePath());
+        const auto feedItem = [](int index) { return FeedContainer::feed()->items.at(index); };
+        QCOMPARE(feedItem(3).branch, QStringLiteral("main"));
+
+        const qint64 looks = GitInfo::fileSystemLooks();
+        items[3].name = QStringLiteral("umbenannt");
+        store.setItems(items);
+        QCOMPARE(GitInfo::fileSystemLooks(), looks);
+        QCOMPARE(feedItem(3).name, QStringLiteral("umbenannt"));
+        QCOMPARE(feedItem(3).branch, QStringLiteral("main"));
+        QCOMPARE(feedItem(30).subtitle, QStringLiteral("docs"));
+
+        TestHome::writeFile(home + QStringLiteral("/f12/.git/HEAD"), "ref: refs/heads/neu\n");
+        QVERIFY(QDir(home + QStringLiteral("/repo/.git")).removeRecursively());
+        QVERIFY(QFile::remove(file.filePath));
+        QVERIFY(QDir().mkpath(file.filePath));
+        items[4].name = QStringLiteral("auch umbenannt");
+        store.setItems(items);
+        QCOMPARE(feedItem(12).branch, QStringLiteral("neu"));
+        QCOMPARE(feedItem(3).branch, QString());
+        QCOMPARE(feedItem(30).subtitle, QStringLiteral("~/docs"));
+        QCOMPARE(f.log.lines, QStringList());
+    }
+
     // The feed's second line of a file entry follows what its path is at each change, though
     // the feed takes it from the look that finds the entry's repository: a file that became a
     // folder, and back; a path given with "~" or ".." is looked at as it stands.
