@@ -479,18 +479,21 @@ struct GitDirFinder::Kept
         dir->gitUntil = 0;
         gitTexts.remove(dir);
         quint32 until = std::min(dir->kindUntil, watched(dir));
-        const int fd = folder(dir);
+        // Looked up from the folder above, which its neighbours share, rather than opening each
+        // folder itself.
+        const int fd = folder(dir->parent ? dir->parent : dir);
         if (fd < 0) {
             walk.unsure = true;
             return;
         }
+        const QByteArray name = dir->parent ? dir->name + "/.git" : QByteArray(".git");
         ++looks;
         struct stat info;
         const auto set = [&](Git git) {
             dir->git = git;
             dir->gitUntil = until;
         };
-        if (::fstatat(fd, ".git", &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT && errno != ENOTDIR && errno != EACCES)
                 until = pass;
             return set(Git::None);
@@ -498,7 +501,7 @@ struct GitDirFinder::Kept
         if (S_ISLNK(info.st_mode)) {
             // Where it leads is not watched.
             until = pass;
-            if (::fstatat(fd, ".git", &info, 0) != 0)
+            if (::fstatat(fd, name.constData(), &info, 0) != 0)
                 return set(Git::None);
         }
         if (S_ISDIR(info.st_mode))
@@ -506,7 +509,8 @@ struct GitDirFinder::Kept
         // A file with other names may be written through one of them.
         if (info.st_nlink > 1)
             until = pass;
-        const int file = ::openat(fd, ".git", O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        const int file =
+            ::openat(fd, name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         const std::optional<QString> text = file < 0 ? std::nullopt : readSmallText(file);
         if (!text || !text->startsWith(QLatin1String("gitdir:")))
             return set(Git::Unusable);

@@ -150,33 +150,46 @@ private Q_SLOTS:
 
     // One finder given all those folders in one pass, in either order, answers each as gitDir()
     // does, although it walks up from a folder only until it meets one it has seen; and it
-    // tells which of them are directories.
+    // tells which of them are directories. A kept finder does the same, and gives the same
+    // answers again in a second pass without a look at the file system.
     void finderAnswersAsGitDir_data()
     {
         QTest::addColumn<bool>("reversed");
-        QTest::newRow("table order") << false;
-        QTest::newRow("reversed") << true;
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("table order") << false << false;
+        QTest::newRow("reversed") << true << false;
+        QTest::newRow("kept, table order") << false << true;
+        QTest::newRow("kept, reversed") << true << true;
     }
 
     void finderAnswersAsGitDir()
     {
         QFETCH(bool, reversed);
+        QFETCH(bool, kept);
         QList<std::tuple<const char *, QString, QString>> cases = gitDirCases();
         if (reversed)
             std::reverse(cases.begin(), cases.end());
-        GitInfo::GitDirFinder finder;
-        for (const auto &[name, folder, expected] : cases) {
-            const GitInfo::GitDirFinder::Found found = finder.find(filled(folder));
-            QVERIFY2(text(found.gitDir) == filled(expected), name);
-            if (folder.isEmpty())
-                continue;
-            QString absolute = filled(folder);
-            if (absolute.startsWith(QLatin1Char('~')))
-                absolute.replace(0, 1, home());
-            if (!absolute.startsWith(QLatin1Char('/')))
-                absolute.prepend(workingFolder() + QLatin1Char('/'));
-            QVERIFY2(found.path == QDir::cleanPath(absolute), name);
-            QVERIFY2(found.isDirectory == QFileInfo(found.path).isDir(), name);
+        GitInfo::GitDirFinder finder(kept ? GitInfo::GitDirFinder::Keeping::Watched
+                                          : GitInfo::GitDirFinder::Keeping::OnePass);
+        for (int pass = 0; pass < (kept ? 2 : 1); ++pass) {
+            finder.newPass();
+            const qint64 looks = GitInfo::fileSystemLooks();
+            for (const auto &[name, folder, expected] : cases) {
+                const GitInfo::GitDirFinder::Found found = finder.find(filled(folder));
+                QVERIFY2(text(found.gitDir) == filled(expected), name);
+                if (folder.isEmpty())
+                    continue;
+                QString absolute = filled(folder);
+                if (absolute.startsWith(QLatin1Char('~')))
+                    absolute.replace(0, 1, home());
+                if (!absolute.startsWith(QLatin1Char('/')))
+                    absolute.prepend(workingFolder() + QLatin1Char('/'));
+                QVERIFY2(found.path == QDir::cleanPath(absolute), name);
+                QVERIFY2(found.isDirectory == QFileInfo(found.path).isDir(), name);
+            }
+            finder.endPass();
+            if (pass == 1)
+                QCOMPARE(GitInfo::fileSystemLooks(), looks);
         }
     }
 
