@@ -11,6 +11,45 @@
 
 namespace {
 
+// Reads every event waiting on the inotify instance `fd` (opened non-blocking) and hands each
+// to `handle`, without waiting for more.
+template <typename Handle>
+void readEvents(int fd, Handle handle)
+{
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t length = ::read(fd, buffer, sizeof buffer);
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length <= 0)
+            return;
+        for (ssize_t offset = 0; offset < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
+            offset += ssize_t(sizeof(inotify_event)) + event->len;
+            handle(*event);
+        }
+    }
+}
+
+// Hands `add` each change of a name in the folder that `mask` reports, in the order they are
+// told: made, written, attributes, removed, renamed away, renamed here.
+template <typename Kind, typename Add>
+void addNameChanges(uint32_t mask, Add add)
+{
+    if (mask & IN_CREATE)
+        add(Kind::Created);
+    if (mask & (IN_MODIFY | IN_CLOSE_WRITE))
+        add(Kind::Written);
+    if (mask & IN_ATTRIB)
+        add(Kind::Attributes);
+    if (mask & IN_DELETE)
+        add(Kind::Removed);
+    if (mask & IN_MOVED_FROM)
+        add(Kind::MovedOut);
+    if (mask & IN_MOVED_TO)
+        add(Kind::MovedIn);
+}
+
 constexpr uint32_t watchedEvents = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE
                                    | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF
                                    | IN_ONLYDIR | IN_DONT_FOLLOW;
@@ -32,19 +71,7 @@ public:
     {
         *complete = !m_lost;
         QList<Event> events;
-        alignas(inotify_event) char buffer[64 * 1024];
-        for (;;) {
-            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
-            if (length < 0 && errno == EINTR)
-                continue;
-            if (length <= 0)
-                break;
-            for (ssize_t offset = 0; offset < length;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
-                offset += ssize_t(sizeof(inotify_event)) + event->len;
-                take(*event, events);
-            }
-        }
+        readEvents(m_fd, [&](const inotify_event &event) { take(event, events); });
         if (m_lost)
             *complete = false;
         return events;
@@ -61,19 +88,9 @@ private:
         if (event.len == 0)
             return;
         const QString name = QFile::decodeName(QByteArray(event.name));
-        const auto add = [&](Kind kind) { events.append({kind, name, event.cookie}); };
-        if (event.mask & IN_CREATE)
-            add(Kind::Created);
-        if (event.mask & (IN_MODIFY | IN_CLOSE_WRITE))
-            add(Kind::Written);
-        if (event.mask & IN_ATTRIB)
-            add(Kind::Attributes);
-        if (event.mask & IN_DELETE)
-            add(Kind::Removed);
-        if (event.mask & IN_MOVED_FROM)
-            add(Kind::MovedOut);
-        if (event.mask & IN_MOVED_TO)
-            add(Kind::MovedIn);
+        addNameChanges<Kind>(event.mask, [&](Kind kind) {
+            events.append({kind, name, event.cookie});
+        });
     }
 
     int m_fd;
@@ -145,23 +162,12 @@ public:
     {
         *complete = true;
         QList<Event> events;
-        alignas(inotify_event) char buffer[64 * 1024];
-        for (;;) {
-            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
-            if (length < 0 && errno == EINTR)
-                continue;
-            if (length <= 0)
-                break;
-            for (ssize_t offset = 0; offset < length;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
-                offset += ssize_t(sizeof(inotify_event)) + event->len;
-                if (event->mask & IN_Q_OVERFLOW) {
-                    *complete = false;
-                    continue;
-                }
-                take(*event, events);
-            }
-        }
+        readEvents(m_fd, [&](const inotify_event &event) {
+            if (event.mask & IN_Q_OVERFLOW)
+                *complete = false;
+            else
+                take(event, events);
+        });
         return events;
     }
 
@@ -183,18 +189,7 @@ private:
                 add(Kind::FolderAttributes);
             return;
         }
-        if (event.mask & IN_CREATE)
-            add(Kind::Created);
-        if (event.mask & (IN_MODIFY | IN_CLOSE_WRITE))
-            add(Kind::Written);
-        if (event.mask & IN_ATTRIB)
-            add(Kind::Attributes);
-        if (event.mask & IN_DELETE)
-            add(Kind::Removed);
-        if (event.mask & IN_MOVED_FROM)
-            add(Kind::MovedOut);
-        if (event.mask & IN_MOVED_TO)
-            add(Kind::MovedIn);
+        addNameChanges<Kind>(event.mask, add);
     }
 
     int m_fd;
