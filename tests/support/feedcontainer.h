@@ -3,6 +3,7 @@
 // The shared container of the widget feed in the current test HOME, read back for checks.
 
 #include "buildsettings.h"
+#include "core/launchitem.h"
 #include "shared/widgetdata.h"
 #include "support/testhome.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QStringList>
+#include <QUuid>
 #include <optional>
 
 namespace FeedContainer {
@@ -29,6 +31,22 @@ inline QString feedPath()
 inline QString legacyFeedPath()
 {
     return path() + QStringLiteral("/widget-items.json");
+}
+
+// An entry's id as the feed and its icon file spell it: upper case, without braces.
+inline QString idText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// The names of the icon files of `items`, sorted.
+inline QStringList iconNamesOf(const QList<LaunchItem> &items)
+{
+    QStringList names;
+    for (const LaunchItem &item : items)
+        names.append(idText(item.id) + QStringLiteral(".png"));
+    names.sort();
+    return names;
 }
 
 inline QString iconsFolder()

@@ -33,10 +33,7 @@ struct Fixture
     TestHotKeys hotKeys;
 };
 
-QString upper(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
+using FeedContainer::idText;
 
 // Terminal entries, each in a folder of its own below the home folder; the first ten folders
 // lie in one repository.
@@ -208,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
         QCOMPARE(WidgetSync::detail::knownIconFileCount(), 20);
 
-        const QString changed = FeedContainer::iconPath(upper(items[4].id));
+        const QString changed = FeedContainer::iconPath(idText(items[4].id));
         const QByteArray png = TestHome::readFile(changed);
         TestHome::writeFile(changed, "other");
         WidgetSync::sync({}, items);
@@ -254,18 +251,18 @@ private Q_SLOTS:
         items.append(added);
         WidgetSync::sync({}, items);
         QCOMPARE(WidgetSync::detail::lastIconsExamined(), 1);
-        QVERIFY(QFile::exists(FeedContainer::iconPath(upper(added.id))));
+        QVERIFY(QFile::exists(FeedContainer::iconPath(idText(added.id))));
 
         const QUuid removed = items.takeAt(2).id;
         TestHome::writeFile(FeedContainer::iconsFolder() + QStringLiteral("/fremd.png"), "x");
         WidgetSync::sync({}, items);
         QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
-        QVERIFY(!QFile::exists(FeedContainer::iconPath(upper(removed))));
+        QVERIFY(!QFile::exists(FeedContainer::iconPath(idText(removed))));
         QVERIFY(!QFile::exists(FeedContainer::iconsFolder() + QStringLiteral("/fremd.png")));
         QCOMPARE(FeedContainer::iconNames().size(), items.size());
 
         // An icon file that someone else replaced is examined and put back.
-        const QString changed = FeedContainer::iconPath(upper(items[9].id));
+        const QString changed = FeedContainer::iconPath(idText(items[9].id));
         const QByteArray png = TestHome::readFile(changed);
         QVERIFY(QFile::remove(changed));
         TestHome::writeFile(changed, "other");

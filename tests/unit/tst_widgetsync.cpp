@@ -41,27 +41,16 @@ struct Fixture
     QString appsFolder() const { return home.path() + QStringLiteral("/apps"); }
 };
 
-QString upper(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
+using FeedContainer::idText;
+using FeedContainer::iconNamesOf;
 
 WidgetItem feedItem(const LaunchItem &item, const QString &subtitle, const QString &groupID)
 {
-    WidgetItem feed = WidgetRecords::makeItem(upper(item.id), item.name);
+    WidgetItem feed = WidgetRecords::makeItem(idText(item.id), item.name);
     feed.isApp = item.kind == LaunchKind::Application;
     feed.subtitle = subtitle;
     feed.groupID = groupID;
     return feed;
-}
-
-QStringList iconNamesOf(const QList<LaunchItem> &items)
-{
-    QStringList names;
-    for (const LaunchItem &item : items)
-        names.append(upper(item.id) + QStringLiteral(".png"));
-    names.sort();
-    return names;
 }
 
 QImage straight(const QImage &image)
@@ -124,14 +113,14 @@ private Q_SLOTS:
         const auto feed = FeedContainer::feed();
         QVERIFY2(feed, FeedContainer::feedBytes().constData());
         const QList<WidgetGroup> groups = {
-            {upper(dev.id), QStringLiteral("Entwicklung"), QStringLiteral("hammer")},
-            {upper(media.id), QStringLiteral("Medien"), QStringLiteral("film")}};
+            {idText(dev.id), QStringLiteral("Entwicklung"), QStringLiteral("hammer")},
+            {idText(media.id), QStringLiteral("Medien"), QStringLiteral("film")}};
         QCOMPARE(feed->groups, groups);
         const QList<WidgetItem> expected = {
-            feedItem(editor, QString(), upper(dev.id)),
+            feedItem(editor, QString(), idText(dev.id)),
             feedItem(shell, QStringLiteral("npm start"), QString()),
-            feedItem(folder, QStringLiteral("~/dev"), upper(gone)),
-            feedItem(document, QStringLiteral("Documents"), upper(media.id))};
+            feedItem(folder, QStringLiteral("~/dev"), idText(gone)),
+            feedItem(document, QStringLiteral("Documents"), idText(media.id))};
         QCOMPARE(feed->items, expected);
         QVERIFY(!feed->status);
         QCOMPARE(feed->showDisk, std::optional<bool>(true));
@@ -144,7 +133,7 @@ private Q_SLOTS:
 
         QCOMPARE(FeedContainer::iconNames(), iconNamesOf(items));
         for (const LaunchItem &item : items)
-            saveArtifact(FeedContainer::icon(upper(item.id)), item.name.toLower());
+            saveArtifact(FeedContainer::icon(idText(item.id)), item.name.toLower());
         QCOMPARE(f.center.kinds, QStringList{widgetKind});
         QCOMPARE(f.log.lines, QStringList());
     }
@@ -208,7 +197,7 @@ private Q_SLOTS:
 
         WidgetSync::sync({}, {item});
 
-        const QImage written = FeedContainer::icon(upper(item.id));
+        const QImage written = FeedContainer::icon(idText(item.id));
         QCOMPARE(written.size(), QSize(128, 128));
         saveArtifact(written, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         const QString source = item.iconSourcePath();
@@ -312,33 +301,33 @@ private Q_SLOTS:
         const LaunchItem linked = SampleEntries::make(LaunchKind::Application, QStringLiteral("D"));
         const QList<LaunchItem> items = {same, stale, missing, linked};
         WidgetSync::sync({}, items);
-        const QByteArray png = TestHome::readFile(FeedContainer::iconPath(upper(same.id)));
+        const QByteArray png = TestHome::readFile(FeedContainer::iconPath(idText(same.id)));
         QVERIFY(!png.isEmpty());
 
         // A rewrite would give a file of this moment.
         const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
         for (const LaunchItem &item : items) {
-            QFile icon(FeedContainer::iconPath(upper(item.id)));
+            QFile icon(FeedContainer::iconPath(idText(item.id)));
             QVERIFY(icon.open(QIODevice::ReadWrite));
             QVERIFY(icon.setFileTime(old, QFileDevice::FileModificationTime));
         }
-        TestHome::writeFile(FeedContainer::iconPath(upper(stale.id)), "stale");
-        QVERIFY(QFile::remove(FeedContainer::iconPath(upper(missing.id))));
+        TestHome::writeFile(FeedContainer::iconPath(idText(stale.id)), "stale");
+        QVERIFY(QFile::remove(FeedContainer::iconPath(idText(missing.id))));
         const QString target = f.home.home() + QStringLiteral("/target.png");
         TestHome::writeFile(target, "target");
-        QVERIFY(QFile::remove(FeedContainer::iconPath(upper(linked.id))));
-        QVERIFY(QFile::link(target, FeedContainer::iconPath(upper(linked.id))));
+        QVERIFY(QFile::remove(FeedContainer::iconPath(idText(linked.id))));
+        QVERIFY(QFile::link(target, FeedContainer::iconPath(idText(linked.id))));
 
         WidgetSync::sync({}, items);
 
         const auto modified = [](const LaunchItem &item) {
-            return QFileInfo(FeedContainer::iconPath(upper(item.id))).lastModified();
+            return QFileInfo(FeedContainer::iconPath(idText(item.id))).lastModified();
         };
         QCOMPARE(modified(same), old);
         for (const LaunchItem &item : {stale, missing, linked}) {
             QVERIFY(modified(item) > old);
-            QVERIFY(!QFileInfo(FeedContainer::iconPath(upper(item.id))).isSymLink());
-            QCOMPARE(TestHome::readFile(FeedContainer::iconPath(upper(item.id))), png);
+            QVERIFY(!QFileInfo(FeedContainer::iconPath(idText(item.id))).isSymLink());
+            QCOMPARE(TestHome::readFile(FeedContainer::iconPath(idText(item.id))), png);
         }
         QCOMPARE(TestHome::readFile(target), QByteArray("target"));
         QCOMPARE(FeedContainer::iconNames(), iconNamesOf(items));
@@ -384,7 +373,7 @@ private Q_SLOTS:
         } settle(settled ? std::chrono::milliseconds(50) : std::chrono::milliseconds(60000),
                  watched);
         const LaunchItem item = SampleEntries::make(LaunchKind::Application, QStringLiteral("A"));
-        const QString path = FeedContainer::iconPath(upper(item.id));
+        const QString path = FeedContainer::iconPath(idText(item.id));
         WidgetSync::sync({}, {item});
         const QByteArray png = TestHome::readFile(path);
         QVERIFY(!png.isEmpty());
@@ -439,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
 
         const QString icons = FeedContainer::iconsFolder();
-        const QString path = FeedContainer::iconPath(upper(items[1].id));
+        const QString path = FeedContainer::iconPath(idText(items[1].id));
         const QByteArray png = TestHome::readFile(path);
         QByteArray other = png;
         other[other.size() / 2] = char(other.at(other.size() / 2) ^ 0x5a);
@@ -535,7 +524,7 @@ private Q_SLOTS:
             TestHome::writeFile(QFile::decodeName(stranger), "x");
         for (int i = 0; i <= limit; ++i)
             QCOMPARE(::chmod(strangers[i % 2].constData(), i % 4 < 2 ? 0600 : 0644), 0);
-        const QString path = FeedContainer::iconPath(upper(items[0].id));
+        const QString path = FeedContainer::iconPath(idText(items[0].id));
         const QByteArray png = TestHome::readFile(path);
         TestHome::writeFile(path, "other");
 
@@ -559,7 +548,7 @@ private Q_SLOTS:
         WidgetSync::sync({}, {item});
         QVERIFY(WidgetSync::detail::folderWatched());
         QCOMPARE(WidgetSync::detail::lastIconsExamined(), 0);
-        const QString path = FeedContainer::iconPath(upper(item.id));
+        const QString path = FeedContainer::iconPath(idText(item.id));
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkpath(path));
         WidgetSync::sync({}, {item});
@@ -612,7 +601,7 @@ private Q_SLOTS:
         const QString icons = FeedContainer::iconsFolder();
         TestHome::writeFile(icons + QStringLiteral("/notes.txt"), "stranger");
         // Names are compared exactly: the lower-case id is somebody else's file.
-        TestHome::writeFile(icons + QLatin1Char('/') + upper(kept.id).toLower()
+        TestHome::writeFile(icons + QLatin1Char('/') + idText(kept.id).toLower()
                                 + QStringLiteral(".png"),
                             "stranger");
 

@@ -27,10 +27,7 @@ struct Fixture
     RecordingWidgetCenter center;
 };
 
-QString upper(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
+using FeedContainer::idText;
 
 LaunchItem app(const QString &name)
 {
@@ -42,7 +39,7 @@ LaunchItem app(const QString &name)
 
 QString iconName(const LaunchItem &item)
 {
-    return upper(item.id) + QStringLiteral(".png");
+    return idText(item.id) + QStringLiteral(".png");
 }
 
 } // namespace
@@ -92,11 +89,11 @@ private Q_SLOTS:
         QCOMPARE(f.center.kinds.size(), 1);
         f.center.kinds.clear();
 
-        QVERIFY(QFile::remove(FeedContainer::iconPath(upper(a.id))));
-        QVERIFY(QFile::remove(FeedContainer::iconPath(upper(c.id))));
+        QVERIFY(QFile::remove(FeedContainer::iconPath(idText(a.id))));
+        QVERIFY(QFile::remove(FeedContainer::iconPath(idText(c.id))));
         // B's icon cannot be replaced: a folder with something in it stands at its name.
-        QVERIFY(QFile::remove(FeedContainer::iconPath(upper(b.id))));
-        TestHome::writeFile(FeedContainer::iconPath(upper(b.id)) + QStringLiteral("/inside"), "x");
+        QVERIFY(QFile::remove(FeedContainer::iconPath(idText(b.id))));
+        TestHome::writeFile(FeedContainer::iconPath(idText(b.id)) + QStringLiteral("/inside"), "x");
         TestHome::writeFile(FeedContainer::iconsFolder() + QStringLiteral("/stranger.txt"), "x");
         TestHome::writeFile(FeedContainer::legacyFeedPath(), "[]");
 
@@ -107,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(f.log.lines.size(), 1);
         const QString line = f.log.lines.first();
         QVERIFY2(line.startsWith(failurePrefix), qPrintable(line));
-        QVERIFY2(line.contains(FeedContainer::iconPath(upper(b.id))), qPrintable(line));
+        QVERIFY2(line.contains(FeedContainer::iconPath(idText(b.id))), qPrintable(line));
         QCOMPARE(FeedContainer::feedBytes(), previous);
         QCOMPARE(f.center.kinds, QStringList());
         QStringList expected = {iconName(a), iconName(b), QStringLiteral("stranger.txt")};
@@ -163,7 +160,7 @@ private Q_SLOTS:
         }
         const auto before = FileTree::snapshot(FeedContainer::feedPath());
         const QByteArray previous = FeedContainer::feedBytes();
-        QVERIFY(QFile::remove(FeedContainer::iconPath(upper(a.id))));
+        QVERIFY(QFile::remove(FeedContainer::iconPath(idText(a.id))));
         TestHome::writeFile(FeedContainer::iconsFolder() + QStringLiteral("/.stale"), "x");
         TestHome::writeFile(FeedContainer::legacyFeedPath(), "[]");
 
@@ -188,12 +185,12 @@ private Q_SLOTS:
     {
         Fixture f;
         const LaunchItem a = app(QStringLiteral("A"));
-        TestHome::writeFile(FeedContainer::iconPath(upper(a.id)) + QStringLiteral("/inside"), "x");
+        TestHome::writeFile(FeedContainer::iconPath(idText(a.id)) + QStringLiteral("/inside"), "x");
         WidgetSync::sync({}, {a});
         QCOMPARE(f.log.lines.size(), 1);
         QVERIFY(!QFileInfo::exists(FeedContainer::feedPath()));
 
-        QVERIFY(QDir(FeedContainer::iconPath(upper(a.id))).removeRecursively());
+        QVERIFY(QDir(FeedContainer::iconPath(idText(a.id))).removeRecursively());
         WidgetSync::sync({}, {a});
         QCOMPARE(f.log.lines.size(), 1);
         QCOMPARE(FeedContainer::feed()->items.size(), 1);

@@ -38,10 +38,8 @@ struct Fixture
     RecordingWidgetCenter center;
 };
 
-QString upper(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
+using FeedContainer::idText;
+using FeedContainer::iconNamesOf;
 
 QList<LaunchItem> entries(int count)
 {
@@ -49,15 +47,6 @@ QList<LaunchItem> entries(int count)
     for (int i = 0; i < count; ++i)
         items.append(SampleEntries::make(LaunchKind::Application, QStringLiteral("E%1").arg(i)));
     return items;
-}
-
-QStringList iconNamesOf(const QList<LaunchItem> &items)
-{
-    QStringList names;
-    for (const LaunchItem &item : items)
-        names.append(upper(item.id) + QStringLiteral(".png"));
-    names.sort();
-    return names;
 }
 
 // Whether files without a name can be made in `folder` here (the kernel and the file system).
@@ -170,13 +159,13 @@ private Q_SLOTS:
             QCOMPARE(arrived.names.size(), 2 * items.size());
             QVERIFY(arrived.renames);
         }
-        const QByteArray png = TestHome::readFile(FeedContainer::iconPath(upper(items[0].id)));
+        const QByteArray png = TestHome::readFile(FeedContainer::iconPath(idText(items[0].id)));
         QVERIFY(png.startsWith("\x89PNG"));
         QCOMPARE(QImage::fromData(png).size(), QSize(128, 128));
         mode_t mask = ::umask(0);
         ::umask(mask);
         for (const LaunchItem &item : items) {
-            const QString path = FeedContainer::iconPath(upper(item.id));
+            const QString path = FeedContainer::iconPath(idText(item.id));
             QCOMPARE(TestHome::readFile(path), png);
             struct stat info;
             QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
@@ -192,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(arrivals(*watch).names, QStringList());
 
         // Known, and still put back when somebody else changes a file.
-        const QString changed = FeedContainer::iconPath(upper(items[1].id));
+        const QString changed = FeedContainer::iconPath(idText(items[1].id));
         TestHome::writeFile(changed, "other");
         WidgetSync::sync({}, items);
         QCOMPARE(WidgetSync::detail::lastIconsExamined(), 1);
@@ -218,7 +207,7 @@ private Q_SLOTS:
         Fixture f;
         WidgetSync::detail::setSettleTime(std::chrono::milliseconds(60000));
         const QList<LaunchItem> items = entries(3);
-        const QString path = FeedContainer::iconPath(upper(items[1].id));
+        const QString path = FeedContainer::iconPath(idText(items[1].id));
         const QString target = f.home.path() + QStringLiteral("/target.png");
         TestHome::writeFile(target, "target");
         QStringList linking;
@@ -253,7 +242,7 @@ private Q_SLOTS:
         }
         QCOMPARE(f.log.lines, QStringList());
         QCOMPARE(FeedContainer::iconNames(), iconNamesOf(items));
-        const QByteArray png = TestHome::readFile(FeedContainer::iconPath(upper(items[0].id)));
+        const QByteArray png = TestHome::readFile(FeedContainer::iconPath(idText(items[0].id)));
         QVERIFY(!QFileInfo(path).isSymLink());
         QCOMPARE(TestHome::readFile(path), png);
         QCOMPARE(FeedContainer::feed()->items.size(), items.size());
@@ -328,7 +317,7 @@ private Q_SLOTS:
             WidgetSync::sync({}, items);
         }
         QCOMPARE(f.log.lines.size(), 1);
-        QVERIFY2(f.log.lines.first().contains(FeedContainer::iconPath(upper(items[0].id))),
+        QVERIFY2(f.log.lines.first().contains(FeedContainer::iconPath(idText(items[0].id))),
                  qPrintable(f.log.lines.first()));
         QCOMPARE(FeedContainer::iconNames(), QStringList());
         QCOMPARE(openDescriptors(), descriptors);
