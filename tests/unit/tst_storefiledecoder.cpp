@@ -5,6 +5,7 @@
 
 #include "core/storefile.h"
 #include "core/storefiledecoder.h"
+#include "support/byteedits.h"
 
 #include <QTest>
 
@@ -195,13 +196,7 @@ private Q_SLOTS:
         int decoded = 0;
         int texts = 0;
         for (qsizetype at = 0; at < store.size(); ++at) {
-            QList<QByteArray> edits;
-            edits.append(QByteArray(store).remove(at, 1));
-            for (const char c : replacements) {
-                if (c != store[at])
-                    edits.append(QByteArray(store).replace(at, 1, QByteArray(1, c)));
-            }
-            for (const QByteArray &text : edits) {
+            for (const QByteArray &text : ByteEdits::at(store, at, replacements)) {
                 ++texts;
                 const auto direct = StoreFileDecoder::decode(text);
                 const auto tree = StoreFile::decodeTree(text);

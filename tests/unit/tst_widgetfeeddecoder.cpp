@@ -5,6 +5,7 @@
 #include "common/jsonreader.h"
 #include "common/jsonsyntax.h"
 #include "shared/widgetfeeddecoder.h"
+#include "support/byteedits.h"
 #include "support/widgetrecords.h"
 
 #include <QTest>
@@ -122,13 +123,7 @@ private Q_SLOTS:
         int decoded = 0;
         int texts = 0;
         for (qsizetype at = 0; at < feed.size(); ++at) {
-            QList<QByteArray> edits;
-            edits.append(QByteArray(feed).remove(at, 1));
-            for (const char c : replacements) {
-                if (c != feed[at])
-                    edits.append(QByteArray(feed).replace(at, 1, QByteArray(1, c)));
-            }
-            for (const QByteArray &text : edits) {
+            for (const QByteArray &text : ByteEdits::at(feed, at, replacements)) {
                 ++texts;
                 const WidgetFeedDecoder::Result result = WidgetFeedDecoder::decode(text);
                 const std::optional<WidgetData> tree = treeDecode(text);
@@ -159,12 +154,8 @@ private Q_SLOTS:
         int broken = 0;
         int texts = 0;
         for (qsizetype at = 0; at < feed.size(); ++at) {
-            QList<QByteArray> edits = {QByteArray(feed).remove(at, 1), feed.first(at)};
-            for (const char c : replacements) {
-                if (c != feed[at])
-                    edits.append(QByteArray(feed).replace(at, 1, QByteArray(1, c)));
-            }
-            for (const QByteArray &text : edits) {
+            for (const QByteArray &text :
+                 ByteEdits::at(feed, at, replacements, ByteEdits::Cut::Yes)) {
                 ++texts;
                 const WidgetFeedDecoder::Result result = WidgetFeedDecoder::decode(text);
                 if (!JsonSyntax::check(text)) {
